@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/text_encoding.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace quirna {
+
+// Sequential text files behind small numeric handles. A text goes out as one line (its bytes,
+// then CR LF); it comes back field by field, a field ending at a comma or a line end.
+// Every failing operation throws Failure with a Japanese description naming the path and the
+// system's reason. A failure leaves the files open; the next CloseAllFiles closes them all.
+class RecordFiles {
+public:
+    using Handle = int;
+
+    RecordFiles();
+    ~RecordFiles();
+    RecordFiles(const RecordFiles&) = delete;
+    RecordFiles& operator=(const RecordFiles&) = delete;
+
+    // Creates the file, or empties it when it exists, under the next free handle. The new
+    // content replaces the old file only when CloseAllFiles has got all of it to the disk.
+    // Utf8Bom writes the byte-order mark first.
+    Handle OpenForWriting(const QString& path, TextEncoding encoding = TextEncoding::Cp932);
+
+    // Opens an existing file for reading from its first byte. With no encoding given the
+    // file's encoding is detected (detectEncoding) and can be asked with EncodingOf.
+    Handle OpenForReading(const QString& path,
+                          std::optional<TextEncoding> encoding = TextEncoding::Cp932);
+
+    // Writes the text, then CR LF. Returns how many characters were written as "?".
+    qsizetype PrintLine(Handle handle, QStringView text);
+    // Writes bytes already in the file's encoding, then CR LF.
+    void PrintEncodedLine(Handle handle, QByteArrayView bytes);
+
+    QString InputField(Handle handle);
+    bool AtEnd(Handle handle) const;
+    TextEncoding EncodingOf(Handle handle) const;
+
+    // Closes every open file (writes committed, reads dropped) and frees every handle. Throws
+    // the first failure after closing all of them.
+    void CloseAllFiles();
+    // Drops every open file without committing what was written: the files on disk stay as
+    // they were before OpenForWriting.
+    void DiscardAllFiles();
+
+    int OpenCount() const { return static_cast<int>(files_.size()); }
+
+    static void RemoveFile(const QString& path);
+    // True only for an ordinary file; a folder, a missing path or a hidden name (".x") is false.
+    static bool FileExists(const QString& path);
+
+private:
+    struct OpenFile;
+    OpenFile& file(Handle handle) const;
+    Handle nextHandle() const;
+
+    std::map<Handle, std::unique_ptr<OpenFile>> files_;
+};
+
+} // namespace quirna

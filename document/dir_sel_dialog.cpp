@@ -1,0 +1,1 @@
+#include "document/dir_sel_dialog.h"

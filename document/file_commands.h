@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/record_files.h"
+#include "document/mdl_function.h"
+#include "ui/ui_services.h"
+
+namespace quirna {
+
+// New, Open, Save, Save As and Exit, and the text area's Change handler.
+class FileCommands {
+public:
+    FileCommands(UiServices& ui, RecordFiles& files, mdl_Function& state);
+
+    void subNewDoc();
+    void subOpen();
+    void subSave(qint16 inSaveMode);
+    void subExit();
+    // Handler of the text area's Change notification.
+    void OnTextChange();
+
+    // The unsaved-changes prompt shared by New, Open, Exit and closing the window. Returns
+    // false when the command must stop: Cancel, or Yes with a Save As that did not save.
+    bool MaybeSave();
+
+private:
+    // Save As or Save; returns whether the document reached its file.
+    bool save(qint16 inSaveMode);
+
+    UiServices& ui_;
+    RecordFiles& files_;
+    mdl_Function& state_;
+};
+
+} // namespace quirna

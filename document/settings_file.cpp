@@ -1,0 +1,1 @@
+#include "document/settings_file.h"

@@ -1,0 +1,143 @@
+#include "support/fake_ui_services.h"
+
+#include "core/failure.h"
+
+#include <gtest/gtest.h>
+
+namespace quirna::test {
+
+void FakeUiServices::PresetText(const QString& t) {
+    text = t;
+    selStart = selEnd = 0;
+}
+
+void FakeUiServices::Select(qsizetype start, qsizetype end) {
+    selStart = start;
+    selEnd = end;
+}
+
+int FakeUiServices::ShowMessage(const QString& t, int style, const std::optional<QString>& title) {
+    calls << QStringLiteral("ShowMessage");
+    messages.push_back({t, style, title});
+    if (style == msg::kOkOnly || style == msg::kInformation)
+        return msg::kOk;
+    if (messageAnswers.empty()) {
+        ADD_FAILURE() << "unscripted question: " << t.toStdString();
+        return msg::kCancel;
+    }
+    const int answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+}
+
+QString FakeUiServices::PromptText(const QString& prompt, const QString& title,
+                                   const QString& defaultText) {
+    calls << QStringLiteral("PromptText");
+    prompts.push_back({prompt, title, defaultText});
+    if (promptAnswers.empty()) {
+        ADD_FAILURE() << "unscripted prompt: " << prompt.toStdString();
+        return QString();
+    }
+    const std::optional<QString> answer = promptAnswers.front();
+    promptAnswers.pop_front();
+    return answer.value_or(QString());
+}
+
+QString FakeUiServices::ShowFileDialog(const FileDialogRequest& request) {
+    calls << QStringLiteral("ShowFileDialog");
+    fileDialogs.push_back(request);
+    if (fileDialogAnswers.empty()) {
+        ADD_FAILURE() << "unscripted file dialog: " << request.dialogTitle.toStdString();
+        throw Failure::dialogCancelled();
+    }
+    const std::optional<QString> answer = fileDialogAnswers.front();
+    fileDialogAnswers.pop_front();
+    if (!answer)
+        throw Failure::dialogCancelled();
+    return *answer;
+}
+
+void FakeUiServices::ClipboardClear() {
+    calls << QStringLiteral("ClipboardClear");
+    clipboard.reset();
+}
+
+void FakeUiServices::ClipboardSetText(const QString& t) {
+    calls << QStringLiteral("ClipboardSetText");
+    clipboard = t;
+}
+
+QString FakeUiServices::ClipboardGetText() {
+    calls << QStringLiteral("ClipboardGetText");
+    return clipboard.value_or(QString());
+}
+
+void FakeUiServices::SetCaption(const QString& c) {
+    calls << QStringLiteral("SetCaption");
+    caption = c;
+}
+
+void FakeUiServices::ShowModalWindow(QDialog& window) {
+    calls << QStringLiteral("ShowModalWindow");
+    ++modalWindowsShown;
+    if (onModalWindow)
+        onModalWindow(window);
+}
+
+void FakeUiServices::EndProgram() {
+    calls << QStringLiteral("EndProgram");
+    programEnded = true;
+}
+
+QString FakeUiServices::ProgramFolder() { return programFolder; }
+
+QString FakeUiServices::Text() { return text; }
+
+// Like the real text area, setting an empty text on an empty area changes nothing and raises
+// no Change; any other setting does, also when the new text equals the old one.
+void FakeUiServices::SetText(const QString& t) {
+    calls << QStringLiteral("SetText");
+    const bool changes = !(text.isEmpty() && t.isEmpty());
+    text = t;
+    selStart = selEnd = 0;
+    if (changes)
+        raiseChange();
+}
+
+QString FakeUiServices::SelText() { return text.mid(selStart, selEnd - selStart); }
+
+void FakeUiServices::SetSelText(const QString& t) {
+    calls << QStringLiteral("SetSelText");
+    const bool changes = selEnd > selStart || !t.isEmpty();
+    text.replace(selStart, selEnd - selStart, t);
+    selStart = selEnd = selStart + t.size();
+    if (changes)
+        raiseChange();
+}
+
+void FakeUiServices::SetChangeHandler(std::function<void()> handler) {
+    changeHandler_ = std::move(handler);
+}
+
+void FakeUiServices::BeginUndoStep() { ++undoDepth_; }
+
+void FakeUiServices::EndUndoStep() {
+    if (--undoDepth_ == 0)
+        ++undoSteps;
+}
+
+void FakeUiServices::ClearUndoHistory() { ++undoClears; }
+
+void FakeUiServices::SetBusy(bool busy) {
+    busyDepth += busy ? 1 : -1;
+    if (busy)
+        ++busyCount;
+}
+
+void FakeUiServices::raiseChange() {
+    ++changeCount;
+    if (changeHandler_)
+        changeHandler_();
+}
+
+} // namespace quirna::test

@@ -1,0 +1,28 @@
+#include "support/test_files.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace quirna::test {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QString SharedTestData(const QString& relativePath) {
+    return QStringLiteral(QUIRNA_SHARED_DIR "/testdata/") + relativePath;
+}
+
+} // namespace quirna::test

@@ -1,0 +1,7 @@
+#include "ui/text_area.h"
+
+namespace quirna {
+
+TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {}
+
+} // namespace quirna

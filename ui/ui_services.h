@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+
+namespace quirna {
+
+// Message box styles and answers, as the commands use them.
+namespace msg {
+inline constexpr int kOkOnly = 0;
+inline constexpr int kYesNoCancelQuestion = 35;
+inline constexpr int kYesNoQuestion = 36;
+inline constexpr int kInformation = 64;
+
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+} // namespace msg
+
+enum class FileDialogKind { Open, Save };
+
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString dialogTitle;
+    QString defaultExt; // added to a typed name without extension
+    QString filter;     // "description|pattern|description|pattern"
+    QString initDir;    // the folder shown first
+};
+
+// The boundary between the commands and the windowing platform. The commands call nothing else
+// of the platform, so each of them runs against the scripted double in the tests.
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // Shows a modal message box and gives the button pressed (msg::kOk, kCancel, kYes, kNo).
+    // An absent title shows "QUIRNA".
+    virtual int ShowMessage(const QString& text, int style,
+                            const std::optional<QString>& title = std::nullopt) = 0;
+    // A one-line entry prefilled with the default: its text on OK, "" on Cancel.
+    virtual QString PromptText(const QString& prompt, const QString& title,
+                               const QString& defaultText) = 0;
+    // The chosen file's full path; a cancel throws Failure(Failure::kDialogCancelled).
+    virtual QString ShowFileDialog(const FileDialogRequest& request) = 0;
+
+    virtual void ClipboardClear() = 0;
+    virtual void ClipboardSetText(const QString& text) = 0;
+    virtual QString ClipboardGetText() = 0; // "" when the clipboard holds no text
+
+    virtual void SetCaption(const QString& caption) = 0;
+    // Shows the window modally and returns when it has closed.
+    virtual void ShowModalWindow(QDialog& window) = 0;
+    // Ends the program at once, without the main window's unload step.
+    virtual void EndProgram() = 0;
+    // The folder that holds the executable.
+    virtual QString ProgramFolder() = 0;
+
+    // The text area txtEdit. Setting Text or SelText raises the Change notification.
+    virtual QString Text() = 0;
+    virtual void SetText(const QString& text) = 0;
+    virtual QString SelText() = 0;
+    virtual void SetSelText(const QString& text) = 0;
+    // The handler that runs after every change of the text area's text.
+    virtual void SetChangeHandler(std::function<void()> handler) = 0;
+
+    // Text changes between these two calls form one undo step.
+    virtual void BeginUndoStep() = 0;
+    virtual void EndUndoStep() = 0;
+    // Forgets every undo step (a new or freshly opened document).
+    virtual void ClearUndoHistory() = 0;
+
+    // A wait cursor while a command works on files.
+    virtual void SetBusy(bool busy) = 0;
+};
+
+// Shows the wait cursor for the life of the object.
+class BusyScope {
+public:
+    explicit BusyScope(UiServices& ui) : ui_(ui) { ui_.SetBusy(true); }
+    ~BusyScope() { ui_.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    UiServices& ui_;
+};
+
+// One undo step for the life of the object.
+class UndoStepScope {
+public:
+    explicit UndoStepScope(UiServices& ui) : ui_(ui) { ui_.BeginUndoStep(); }
+    ~UndoStepScope() { ui_.EndUndoStep(); }
+    UndoStepScope(const UndoStepScope&) = delete;
+    UndoStepScope& operator=(const UndoStepScope&) = delete;
+
+private:
+    UiServices& ui_;
+};
+
+} // namespace quirna
