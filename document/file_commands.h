@@ -6,9 +6,11 @@
 
 namespace quirna {
 
+class Failure;
+
 // New, Open, Save, Save As and Exit, and the text area's Change handler.
 class FileCommands {
-public:
+  public:
     FileCommands(UiServices& ui, RecordFiles& files, mdl_Function& state);
 
     void subNewDoc();
@@ -22,9 +24,17 @@ public:
     // false when the command must stop: Cancel, or Yes with a Save As that did not save.
     bool MaybeSave();
 
-private:
+  private:
     // Save As or Save; returns whether the document reached its file.
     bool save(qint16 inSaveMode);
+    void chooseSavePath();
+    bool writeDocument();
+    bool confirmUnmappable(qsizetype count);
+    QString readDocument(const QString& path, TextEncoding& encoding);
+    void ensureSaveDir();
+    FileDialogRequest dialogRequest(FileDialogKind kind, const QString& title) const;
+    void report(const Failure& failure);
+    void reportOutOfMemory();
 
     UiServices& ui_;
     RecordFiles& files_;
