@@ -14,9 +14,4 @@ void subReverse(UiServices& ui, RecordFiles& files, TextEncoding encoding);
 void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding);
 void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding);
 
-// The pure steps, on the fields as read (empty fields included).
-QString ReverseFields(const QStringList& fields);
-QString TailcutFields(const QStringList& fields, QStringView searchText);
-QString LineinsFields(const QStringList& fields);
-
 } // namespace quirna
