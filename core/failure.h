@@ -9,11 +9,12 @@ namespace quirna {
 // A step that cannot do its work throws a Failure: a number and a description text in Japanese
 // that the window shows as it stands. 32755 is reserved for a cancelled file dialog.
 class Failure : public std::exception {
-public:
+  public:
     static constexpr int kDialogCancelled = 32755;
 
     // Numbers for the failures of file operations (never kDialogCancelled).
     enum Number : int {
+        kOutOfMemory = 7,
         kBadFileName = 64,
         kFileNotFound = 53,
         kFileAlreadyOpen = 55,
@@ -29,8 +30,7 @@ public:
     };
 
     Failure(int number, QString description)
-        : number_(number), description_(std::move(description)),
-          utf8_(description_.toUtf8()) {}
+        : number_(number), description_(std::move(description)), utf8_(description_.toUtf8()) {}
 
     static Failure dialogCancelled() { return Failure(kDialogCancelled, QString()); }
 
@@ -39,7 +39,7 @@ public:
     bool isDialogCancel() const { return number_ == kDialogCancelled; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
-private:
+  private:
     int number_;
     QString description_;
     QByteArray utf8_;

@@ -1,10 +1,214 @@
 #include "core/record_files.h"
 
+#include "core/field_reader.h"
+#include "core/file_failure.h"
+#include "core/whole_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <unistd.h>
+
 namespace quirna {
 
-struct RecordFiles::OpenFile {};
+struct RecordFiles::OpenFile {
+    QString path;
+    TextEncoding encoding = TextEncoding::Cp932;
+    std::unique_ptr<QSaveFile> writer; // null for a file opened for reading
+    bool writeFailed = false;          // a failed write is never committed
+    FieldReader reader;
+};
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+
+Failure badHandle(RecordFiles::Handle handle, const QString& why) {
+    return Failure(Failure::kBadFileNumber,
+                   QStringLiteral("ファイル番号 %1 は%2").arg(handle).arg(why));
+}
+
+std::unique_ptr<QSaveFile> createWriter(const QString& path) {
+    if (path.isEmpty())
+        throw fileFailure(FileAction::Create, path, ENOENT);
+    auto writer = std::make_unique<QSaveFile>(path);
+    // A folder that allows no temporary file but holds a writable file is still written,
+    // then in place.
+    writer->setDirectWriteFallback(true);
+    errno = 0;
+    if (!writer->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int reported = errno != 0 ? errno : EIO;
+        throw fileFailure(FileAction::Create, path, diagnoseWriteError(path, reported));
+    }
+    return writer;
+}
+
+// Gets the content onto the disk before the new file takes the old one's place: QSaveFile
+// ignores the result of its own sync, and a full disk may show only there.
+int commitWriter(QSaveFile& writer) {
+    errno = 0;
+    if (::fsync(writer.handle()) != 0 && errno != EINVAL) {
+        const int error = errno;
+        writer.cancelWriting();
+        return error;
+    }
+    errno = 0;
+    if (!writer.commit())
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+} // namespace
 
 RecordFiles::RecordFiles() = default;
-RecordFiles::~RecordFiles() = default;
+
+RecordFiles::~RecordFiles() {
+    DiscardAllFiles();
+}
+
+RecordFiles::Handle RecordFiles::OpenForWriting(const QString& path, TextEncoding encoding) {
+    auto openFile = std::make_unique<OpenFile>();
+    openFile->path = path;
+    openFile->encoding = encoding;
+    openFile->writer = createWriter(path);
+    OpenFile& added = *openFile;
+    const Handle handle = add(std::move(openFile));
+    write(added, byteOrderMark(encoding));
+    return handle;
+}
+
+RecordFiles::Handle RecordFiles::OpenForReading(const QString& path,
+                                                std::optional<TextEncoding> encoding,
+                                                ReadLimits limits) {
+    auto openFile = std::make_unique<OpenFile>();
+    openFile->path = path;
+    {
+        const QByteArray bytes = readWholeFile(path, limits.maxBytes, limits.refuseBinary);
+        openFile->encoding = encoding.value_or(detectEncoding(bytes));
+        QByteArrayView content(bytes);
+        if (openFile->encoding != TextEncoding::Cp932 &&
+            content.startsWith(byteOrderMark(TextEncoding::Utf8Bom)))
+            content = content.sliced(byteOrderMark(TextEncoding::Utf8Bom).size());
+        try {
+            openFile->reader = FieldReader(decodeText(content, openFile->encoding));
+        } catch (const std::bad_alloc&) {
+            throw fileFailure(FileAction::Open, path, ENOMEM);
+        }
+    }
+    return add(std::move(openFile));
+}
+
+qsizetype RecordFiles::PrintLine(Handle handle, QStringView text) {
+    OpenFile& openFile = writer(handle);
+    EncodedText encoded = encodeText(text, openFile.encoding);
+    encoded.bytes.append(kLineEnd); // encodeText leaves room for it
+    write(openFile, encoded.bytes);
+    return encoded.unmappable;
+}
+
+void RecordFiles::PrintEncodedLine(Handle handle, QByteArrayView bytes) {
+    OpenFile& openFile = writer(handle);
+    write(openFile, bytes);
+    write(openFile, kLineEnd);
+}
+
+QString RecordFiles::InputField(Handle handle) {
+    return reader(handle).reader.next();
+}
+
+bool RecordFiles::AtEnd(Handle handle) const {
+    return reader(handle).reader.atEnd();
+}
+
+TextEncoding RecordFiles::EncodingOf(Handle handle) const {
+    return file(handle).encoding;
+}
+
+void RecordFiles::CloseAllFiles() {
+    std::optional<Failure> first;
+    const auto closing = std::move(files_);
+    files_.clear();
+    for (const auto& [handle, openFile] : closing) {
+        if (!openFile->writer || openFile->writeFailed)
+            continue; // dropping an uncommitted QSaveFile leaves the old file as it was
+        const int error = commitWriter(*openFile->writer);
+        if (error != 0 && !first)
+            first = fileFailure(FileAction::Save, openFile->path, error);
+    }
+    if (first)
+        throw *first;
+}
+
+void RecordFiles::DiscardAllFiles() {
+    for (const auto& [handle, openFile] : files_) {
+        if (openFile->writer)
+            openFile->writer->cancelWriting();
+    }
+    files_.clear();
+}
+
+void RecordFiles::RemoveFile(const QString& path) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        throw fileFailure(FileAction::Remove, path, refineNotFound(path, errno));
+}
+
+bool RecordFiles::FileExists(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return !info.fileName().startsWith(QLatin1Char('.')) && info.isFile();
+}
+
+RecordFiles::OpenFile& RecordFiles::file(Handle handle) const {
+    const auto found = files_.find(handle);
+    if (found == files_.end())
+        throw badHandle(handle, QStringLiteral("開かれていません"));
+    return *found->second;
+}
+
+RecordFiles::OpenFile& RecordFiles::reader(Handle handle) const {
+    OpenFile& openFile = file(handle);
+    if (openFile.writer)
+        throw badHandle(handle, QStringLiteral("書き込み用に開かれています"));
+    return openFile;
+}
+
+RecordFiles::OpenFile& RecordFiles::writer(Handle handle) const {
+    OpenFile& openFile = file(handle);
+    if (!openFile.writer)
+        throw badHandle(handle, QStringLiteral("読み込み用に開かれています"));
+    return openFile;
+}
+
+RecordFiles::Handle RecordFiles::nextHandle() const {
+    Handle handle = 1;
+    while (files_.count(handle) != 0)
+        ++handle;
+    return handle;
+}
+
+RecordFiles::Handle RecordFiles::add(std::unique_ptr<OpenFile> openFile) {
+    const Handle handle = nextHandle();
+    files_.emplace(handle, std::move(openFile));
+    return handle;
+}
+
+void RecordFiles::write(OpenFile& openFile, QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    if (openFile.writeFailed)
+        throw Failure(Failure::kDeviceIo,
+                      QStringLiteral("ファイルに書き込めません: %1 (前の書き込みに失敗しています)")
+                          .arg(openFile.path));
+    errno = 0;
+    if (openFile.writer->write(bytes.data(), bytes.size()) == bytes.size())
+        return;
+    const int error = errno != 0 ? errno : EIO;
+    openFile.writeFailed = true;
+    openFile.writer->cancelWriting();
+    throw fileFailure(FileAction::Write, openFile.path, error);
+}
 
 } // namespace quirna

@@ -10,13 +10,21 @@
 
 namespace quirna {
 
+// Checks OpenForReading makes before it reads a file whole, for documents chosen by the user;
+// the program's own files need none.
+struct ReadLimits {
+    qint64 maxBytes = -1;      // larger files fail with Failure::kFileTooLarge; -1: no limit
+    bool refuseBinary = false; // a file holding a NUL byte fails with Failure::kBinaryFile
+};
+
 // Sequential text files behind small numeric handles. A text goes out as one line (its bytes,
 // then CR LF); it comes back field by field, a field ending at a comma or a line end.
 // Every failing operation throws Failure with a Japanese description naming the path and the
 // system's reason. A failure leaves the files open; the next CloseAllFiles closes them all.
 class RecordFiles {
-public:
+  public:
     using Handle = int;
+    using ReadLimits = quirna::ReadLimits;
 
     RecordFiles();
     ~RecordFiles();
@@ -31,7 +39,8 @@ public:
     // Opens an existing file for reading from its first byte. With no encoding given the
     // file's encoding is detected (detectEncoding) and can be asked with EncodingOf.
     Handle OpenForReading(const QString& path,
-                          std::optional<TextEncoding> encoding = TextEncoding::Cp932);
+                          std::optional<TextEncoding> encoding = TextEncoding::Cp932,
+                          ReadLimits limits = {});
 
     // Writes the text, then CR LF. Returns how many characters were written as "?".
     qsizetype PrintLine(Handle handle, QStringView text);
@@ -55,10 +64,14 @@ public:
     // True only for an ordinary file; a folder, a missing path or a hidden name (".x") is false.
     static bool FileExists(const QString& path);
 
-private:
+  private:
     struct OpenFile;
     OpenFile& file(Handle handle) const;
+    OpenFile& reader(Handle handle) const;
+    OpenFile& writer(Handle handle) const;
     Handle nextHandle() const;
+    Handle add(std::unique_ptr<OpenFile> openFile);
+    static void write(OpenFile& openFile, QByteArrayView bytes);
 
     std::map<Handle, std::unique_ptr<OpenFile>> files_;
 };

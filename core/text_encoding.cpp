@@ -1,11 +1,77 @@
 #include "core/text_encoding.h"
 
-namespace quirna {
+#include "core/cp932_codec.h"
+#include "core/utf8_validator.h"
 
-QString decodeText(QByteArrayView bytes, TextEncoding) { return QString::fromUtf8(bytes); }
-EncodedText encodeText(QStringView text, TextEncoding) { return {text.toUtf8(), 0}; }
-qsizetype countUnmappable(QStringView, TextEncoding) { return 0; }
-TextEncoding detectEncoding(QByteArrayView) { return TextEncoding::Cp932; }
-QByteArrayView byteOrderMark(TextEncoding) { return {}; }
+namespace quirna {
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+bool isSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// UTF-8 holds every character; only a surrogate without its partner has no form in it.
+qsizetype countLoneSurrogates(QStringView text) {
+    qsizetype count = 0;
+    const char16_t* p = text.utf16();
+    const char16_t* end = p + text.size();
+    for (; p < end; ++p) {
+        if (!isSurrogate(*p))
+            continue;
+        if (isHighSurrogate(*p) && p + 1 < end && isLowSurrogate(p[1]))
+            ++p;
+        else
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Cp932)
+        return decodeCp932(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+EncodedText encodeText(QStringView text, TextEncoding encoding) {
+    EncodedText encoded;
+    if (encoding == TextEncoding::Cp932) {
+        encodeCp932(text, &encoded.bytes, &encoded.unmappable);
+    } else {
+        encoded.bytes = text.toUtf8(); // Qt writes "?" for a lone surrogate
+        encoded.unmappable = countLoneSurrogates(text);
+    }
+    return encoded;
+}
+
+qsizetype countUnmappable(QStringView text, TextEncoding encoding) {
+    if (encoding != TextEncoding::Cp932)
+        return countLoneSurrogates(text);
+    qsizetype count = 0;
+    encodeCp932(text, nullptr, &count);
+    return count;
+}
+
+TextEncoding detectEncoding(QByteArrayView fileBytes) {
+    if (fileBytes.startsWith(QByteArrayView(kBom)))
+        return TextEncoding::Utf8Bom;
+    const Utf8Scan scan = scanUtf8(fileBytes);
+    return scan.valid && scan.multiByte ? TextEncoding::Utf8 : TextEncoding::Cp932;
+}
+
+QByteArrayView byteOrderMark(TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8Bom)
+        return QByteArrayView(kBom);
+    return {};
+}
 
 } // namespace quirna

@@ -1,0 +1,138 @@
+// Times CP932 decoding and encoding, the record-file round trip and worst cases full of bad
+// input on generated logs, beside the `iconv` command on the same bytes in the same run.
+#include "core/record_files.h"
+#include "core/text_encoding.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace quirna;
+
+namespace {
+
+// About 60 bytes a line, mixed ASCII and Japanese, some commas and brackets.
+QString makeLog(qsizetype targetBytes) {
+    const QString lines[] = {
+        QStringLiteral("2024-05-01 12:00:%1 INFO ユーザー%2 がログインしました (port=%3)\r\n"),
+        QStringLiteral("2024-05-01 12:00:%1 WARN 応答が遅い, 待ち=%2ms, 再試行=%3\r\n"),
+        QStringLiteral("2024-05-01 12:00:%1 ERROR 接続失敗 [host%2] code=%3 ①～―＼\r\n"),
+    };
+    QString text;
+    text.reserve(targetBytes);
+    qsizetype bytes = 0;
+    for (int i = 0; bytes < targetBytes; ++i) {
+        const QString line = lines[i % 3].arg(i % 60, 2, 10, QLatin1Char('0')).arg(i).arg(i % 9973);
+        text += line;
+        for (QChar c : line)
+            bytes += c.unicode() < 0x80 ? 1 : 2;
+    }
+    return text;
+}
+
+double seconds(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+double timeCommand(const QString& shellCommand) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shellCommand});
+    return seconds(timer);
+}
+
+void report(const char* what, double secs, qsizetype bytes) {
+    std::printf("%-44s %8.3f s  %8.1f MB/s\n", what, secs, static_cast<double>(bytes) / 1e6 / secs);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+void benchLog(const QTemporaryDir& dir, qsizetype size) {
+    const QString cp932Path = dir.filePath(QStringLiteral("log.cp932"));
+    const QString utf8Path = dir.filePath(QStringLiteral("log.utf8"));
+    const QByteArray cp932 = encodeText(makeLog(size), TextEncoding::Cp932).bytes;
+    writeFile(cp932Path, cp932);
+    std::printf("\n== CP932 log of %.1f MB\n", static_cast<double>(cp932.size()) / 1e6);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString text = decodeText(cp932, TextEncoding::Cp932);
+    report("decodeText (CP932 -> UTF-16)", seconds(timer), cp932.size());
+    writeFile(utf8Path, text.toUtf8());
+    report("iconv -f CP932 -t UTF-8 > /dev/null",
+           timeCommand(QStringLiteral("iconv -f CP932 -t UTF-8 '%1' > /dev/null").arg(cp932Path)),
+           cp932.size());
+
+    timer.restart();
+    const EncodedText encoded = encodeText(text, TextEncoding::Cp932);
+    report("encodeText (UTF-16 -> CP932)", seconds(timer), cp932.size());
+    timer.restart();
+    const qsizetype unmappable = countUnmappable(text, TextEncoding::Cp932);
+    report("countUnmappable", seconds(timer), cp932.size());
+    report("iconv -f UTF-8 -t CP932 > /dev/null",
+           timeCommand(QStringLiteral("iconv -f UTF-8 -t CP932 '%1' > /dev/null").arg(utf8Path)),
+           cp932.size());
+    if (encoded.bytes != cp932 || unmappable != 0)
+        std::printf("ROUND TRIP MISMATCH\n");
+
+    RecordFiles files;
+    timer.restart();
+    const RecordFiles::Handle in = files.OpenForReading(cp932Path, std::nullopt);
+    const double openSecs = seconds(timer);
+    qsizetype fields = 0;
+    while (!files.AtEnd(in)) {
+        files.InputField(in);
+        ++fields;
+    }
+    files.CloseAllFiles();
+    report("OpenForReading (read + detect + decode)", openSecs, cp932.size());
+    std::printf("%-44s %8.3f s  (%lld fields)\n", "OpenForReading + every InputField",
+                seconds(timer), static_cast<long long>(fields));
+    timer.restart();
+    files.PrintLine(files.OpenForWriting(dir.filePath(QStringLiteral("out.txt"))), text);
+    files.CloseAllFiles();
+    report("OpenForWriting + PrintLine + CloseAllFiles", seconds(timer), cp932.size());
+    report("cp (same file)",
+           timeCommand(QStringLiteral("cp '%1' '%2'")
+                           .arg(cp932Path, dir.filePath(QStringLiteral("copy.txt")))),
+           cp932.size());
+}
+
+// Bad input must cost about as much as good input, never seconds per megabyte.
+void benchBadInput() {
+    const qsizetype size = 10 * 1000 * 1000;
+    QByteArray noise(size, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (char& byte : noise)
+        byte = static_cast<char>(generator.bounded(256));
+    std::printf("\n== Worst cases, %.0f MB\n", static_cast<double>(size) / 1e6);
+    QElapsedTimer timer;
+    timer.start();
+    decodeText(noise, TextEncoding::Cp932);
+    report("decodeText of random bytes", seconds(timer), size);
+    const QString hangul = QStringLiteral("한국어 ").repeated(size / 7);
+    timer.restart();
+    const EncodedText encoded = encodeText(hangul, TextEncoding::Cp932);
+    report("encodeText of Hangul (all unmappable)", seconds(timer), encoded.bytes.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const qsizetype megabyte = 1000 * 1000;
+    for (qsizetype size : {1 * megabyte, 10 * megabyte, 100 * megabyte})
+        benchLog(dir, size);
+    benchBadInput();
+    return 0;
+}

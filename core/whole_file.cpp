@@ -1,0 +1,85 @@
+#include "core/whole_file.h"
+
+#include "core/file_failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <new>
+#include <unistd.h>
+
+namespace quirna {
+namespace {
+
+QString megabytes(qint64 bytes) {
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+int openError(const QString& path, int reported) {
+    if (reported != 0)
+        return refineNotFound(path, reported);
+    if (!QFileInfo::exists(path))
+        return refineNotFound(path, ENOENT);
+    return ::access(QFile::encodeName(path).constData(), R_OK) == 0 ? EIO : errno;
+}
+
+void openForReading(QFile& file) {
+    const QString path = file.fileName();
+    if (QFileInfo(path).isDir())
+        throw fileFailure(FileAction::Open, path, EISDIR);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw fileFailure(FileAction::Open, path, openError(path, errno));
+}
+
+void checkSize(const QFile& file, qint64 maxBytes) {
+    if (maxBytes < 0 || file.size() <= maxBytes)
+        return;
+    throw Failure(
+        Failure::kFileTooLarge,
+        QStringLiteral("ファイルが大きすぎて開けません: %1 (%2 MB。開けるのは %3 MB までです)")
+            .arg(file.fileName(), megabytes(file.size()), megabytes(maxBytes)));
+}
+
+// Reads up to the end, which may lie beyond size() for files whose size the system reports late.
+QByteArray readAll(QFile& file) {
+    QByteArray bytes(file.size() + 1, Qt::Uninitialized); // + 1: the end shows without a resize
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + 65536);
+        errno = 0;
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got < 0)
+            throw fileFailure(FileAction::Read, file.fileName(), errno != 0 ? errno : EIO);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray readWholeFile(const QString& path, qint64 maxBytes, bool refuseBinary) {
+    if (path.isEmpty())
+        throw fileFailure(FileAction::Open, path, ENOENT);
+    QFile file(path);
+    openForReading(file);
+    checkSize(file, maxBytes);
+    QByteArray bytes;
+    try {
+        bytes = readAll(file);
+    } catch (const std::bad_alloc&) {
+        throw fileFailure(FileAction::Open, path, ENOMEM);
+    }
+    if (refuseBinary && bytes.contains('\0'))
+        throw Failure(
+            Failure::kBinaryFile,
+            QStringLiteral("バイナリファイルは開けません: %1 (NUL 文字を含んでいます)").arg(path));
+    return bytes;
+}
+
+} // namespace quirna
