@@ -1,3 +1,4 @@
+#include "ui/app_icons.h"
 #include "ui/frm_main.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUIRNA"));
+    QApplication::setWindowIcon(quirna::QuirnaWindowIcon());
     quirna::frm_Main window;
     window.show();
     return app.exec();

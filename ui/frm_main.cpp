@@ -1,7 +1,213 @@
 #include "ui/frm_main.h"
 
+#include "core/log_transformations.h"
+#include "document/dir_sel_dialog.h"
+#include "document/file_commands.h"
+#include "document/settings_file.h"
+#include "ui/app_icons.h"
+#include "ui/command_guard.h"
+#include "ui/edit_commands.h"
+#include "ui/main_menus.h"
+#include "ui/main_toolbar.h"
+#include "ui/qt_ui_services.h"
+#include "ui/text_area.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QToolBar>
+
 namespace quirna {
 
-frm_Main::frm_Main(QWidget* parent) : QMainWindow(parent) {}
+namespace {
+
+// The client area below the menu bar and the places in it, in pixels.
+constexpr QSize kClientSize(611, 368);
+constexpr QRect kToolbarRect(0, 0, 611, 44);
+constexpr QRect kTextAreaRect(8, 56, 593, 297);
+
+// The window's Qt services, optionally with another program folder.
+class WindowServices : public QtUiServices {
+  public:
+    WindowServices(QWidget& window, TextArea& textArea, QString programFolder)
+        : QtUiServices(window, textArea), programFolder_(std::move(programFolder)) {}
+
+    QString ProgramFolder() override {
+        return programFolder_.isEmpty() ? QtUiServices::ProgramFolder() : programFolder_;
+    }
+
+  private:
+    QString programFolder_;
+};
+
+} // namespace
+
+frm_Main::frm_Main(QWidget* parent) : frm_Main(Setup{}, parent) {}
+
+frm_Main::frm_Main(const Setup& setup, QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("ＱＵＩＲＮＡ"));
+    buildWindow();
+    qtServices_ = std::make_unique<WindowServices>(*this, *txtEdit_, setup.programFolder);
+    if (setup.exitAction)
+        qtServices_->setExitAction(setup.exitAction);
+    ui_ = setup.services ? setup.services : qtServices_.get();
+    commands_ = std::make_unique<FileCommands>(*ui_, files_, state_);
+    ui_->SetChangeHandler([this] { commands_->OnTextChange(); });
+    buildMenus();
+    // The load step, which ends by setting the new-document caption.
+    dispatch([this] { LoadSettings(*ui_, files_, state_); });
+}
+
+frm_Main::~frm_Main() {
+    // The text area outlives the services only until QWidget's destructor; stop the handler
+    // before either goes.
+    if (ui_)
+        ui_->SetChangeHandler({});
+}
+
+void frm_Main::buildWindow() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QuirnaWindowIcon());
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientSize);
+    setCentralWidget(client);
+
+    tb_Menubar_ =
+        BuildToolbar(*client, [this](const QString& key) { tb_Menubar_ButtonClick(key); });
+    tb_Menubar_->setGeometry(kToolbarRect);
+    tb_Menubar_->setFixedSize(kToolbarRect.size());
+
+    txtEdit_ = new TextArea(client);
+    txtEdit_->setObjectName(QStringLiteral("txtEdit"));
+    txtEdit_->setGeometry(kTextAreaRect);
+    txtEdit_->setFixedSize(kTextAreaRect.size());
+    txtEdit_->setFocus();
+
+    // The window takes exactly the menu bar and the client area; the user cannot resize it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frm_Main::buildMenus() {
+    QMenuBar& bar = *menuBar();
+    AddMenu(bar, FileMenu(), [this](qint16 index) { mnu_file_sub_Click(index); });
+    AddMenu(bar, QuirnaMenu(), [this](qint16 index) { mnu_quirna_sub_Click(index); });
+    AddMenu(bar, EditMenu(), [this](qint16 index) { mnu_edit_sub_Click(index); });
+    AddMenu(bar, ExtraMenu(), [this](qint16 index) { mnu_extra_sub_Click(index); });
+}
+
+void frm_Main::subNewDoc() {
+    commands_->subNewDoc();
+}
+void frm_Main::subOpen() {
+    commands_->subOpen();
+}
+void frm_Main::subSave(qint16 inSaveMode) {
+    commands_->subSave(inSaveMode);
+}
+void frm_Main::subExit() {
+    commands_->subExit();
+}
+void frm_Main::subReverse() {
+    quirna::subReverse(*ui_, files_, state_.encoding);
+}
+void frm_Main::subTailcut() {
+    quirna::subTailcut(*ui_, files_, state_.encoding);
+}
+void frm_Main::subLineins() {
+    quirna::subLineins(*ui_, files_, state_.encoding);
+}
+
+void frm_Main::dispatch(const std::function<void()>& command) {
+    RunCommand(*ui_, command);
+}
+
+void frm_Main::mnu_file_sub_Click(qint16 index) {
+    switch (index) {
+    case 0:
+        return dispatch([this] { subNewDoc(); });
+    case 1:
+        return dispatch([this] { subOpen(); });
+    case 2:
+        return dispatch([this] { subSave(0); });
+    case 3:
+        return dispatch([this] { subSave(1); });
+    case 5:
+        return dispatch([this] { subExit(); });
+    default:
+        return;
+    }
+}
+
+void frm_Main::mnu_quirna_sub_Click(qint16 index) {
+    switch (index) {
+    case 0:
+        return dispatch([this] { subReverse(); });
+    case 1:
+        return dispatch([this] { subTailcut(); });
+    case 2:
+        return dispatch([this] { subLineins(); });
+    default:
+        return;
+    }
+}
+
+void frm_Main::mnu_edit_sub_Click(qint16 index) {
+    switch (index) {
+    case 0:
+        return dispatch([this] { CopySelection(*ui_); });
+    case 1:
+        return dispatch([this] { CutSelection(*ui_); });
+    case 2:
+        return dispatch([this] { PasteClipboard(*ui_); });
+    default:
+        return;
+    }
+}
+
+void frm_Main::mnu_extra_sub_Click(qint16 index) {
+    switch (index) {
+    case 0:
+        return dispatch([this] { ShowAboutBox(*ui_); });
+    case 1:
+        return dispatch([this] { showFolderChooser(); });
+    default:
+        return;
+    }
+}
+
+void frm_Main::tb_Menubar_ButtonClick(const QString& key) {
+    if (key == QLatin1String("tb_NewDoc"))
+        dispatch([this] { subNewDoc(); });
+    else if (key == QLatin1String("tb_Open"))
+        dispatch([this] { subOpen(); });
+    else if (key == QLatin1String("tb_Save"))
+        dispatch([this] { subSave(0); });
+    else if (key == QLatin1String("tb_Reverse"))
+        dispatch([this] { subReverse(); });
+    else if (key == QLatin1String("tb_Tailcut"))
+        dispatch([this] { subTailcut(); });
+    else if (key == QLatin1String("tb_Line"))
+        dispatch([this] { subLineins(); });
+}
+
+void frm_Main::showFolderChooser() {
+    // Built anew at every opening, so it always starts on the current folder.
+    frmDirSel chooser(state_, this);
+    ui_->ShowModalWindow(chooser);
+}
+
+void frm_Main::closeEvent(QCloseEvent* event) {
+    // Closing asks about unsaved changes as Exit does; a failure in the prompt keeps the window.
+    bool mayClose = false;
+    dispatch([this, &mayClose] { mayClose = commands_->MaybeSave(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    dispatch([this] { UnloadSettings(*ui_, files_, state_); });
+    event->accept();
+}
 
 } // namespace quirna

@@ -1,0 +1,38 @@
+#include "ui/command_guard.h"
+
+#include "core/failure.h"
+
+#include <exception>
+#include <new>
+
+namespace quirna {
+
+namespace {
+
+void tell(UiServices& ui, const QString& text) {
+    try {
+        ui.ShowMessage(text, msg::kOkOnly);
+    } catch (...) {
+        // Nothing is left to report with; the window goes on.
+    }
+}
+
+} // namespace
+
+void RunCommand(UiServices& ui, const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const Failure& failure) {
+        if (!failure.isDialogCancel())
+            tell(ui, failure.description());
+    } catch (const std::bad_alloc&) {
+        tell(ui, QStringLiteral("メモリが足りないため、処理を中止しました。"));
+    } catch (const std::exception& error) {
+        tell(ui, QStringLiteral("処理中にエラーが発生したため、処理を中止しました。\n\n") +
+                     QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        tell(ui, QStringLiteral("処理中に予期しないエラーが発生したため、処理を中止しました。"));
+    }
+}
+
+} // namespace quirna

@@ -1,0 +1,71 @@
+#include "ui/main_menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace quirna {
+
+namespace {
+
+QKeySequence ctrl(Qt::Key key) {
+    return QKeySequence(Qt::CTRL | key);
+}
+
+const QString kSeparator = QStringLiteral("-");
+
+} // namespace
+
+const MenuSpec& FileMenu() {
+    static const MenuSpec spec{QStringLiteral("ファイル(&F)"),
+                               {{0, QStringLiteral("新規(&N)"), ctrl(Qt::Key_N)},
+                                {1, QStringLiteral("開く(&O)"), ctrl(Qt::Key_O)},
+                                {2, QStringLiteral("上書き保存(&S)"), ctrl(Qt::Key_S)},
+                                {3, QStringLiteral("名前を付けて保存(&V)"), {}},
+                                {4, kSeparator, {}},
+                                {5, QStringLiteral("終了(&Q)"), ctrl(Qt::Key_Q)}}};
+    return spec;
+}
+
+const MenuSpec& QuirnaMenu() {
+    static const MenuSpec spec{QStringLiteral("ログ編集(&L)"),
+                               {{0, QStringLiteral("前後逆転(&R)"), {}},
+                                {1, QStringLiteral("テイルカット(&/)"), {}},
+                                {2, QStringLiteral("ライン挿入(&I)"), {}}}};
+    return spec;
+}
+
+const MenuSpec& EditMenu() {
+    // Paste is Ctrl+P: Ctrl+V stays with the text area's own paste.
+    static const MenuSpec spec{QStringLiteral("通常編集(&E)"),
+                               {{0, QStringLiteral("コピー(&C)"), ctrl(Qt::Key_C)},
+                                {1, QStringLiteral("カット(&T)"), ctrl(Qt::Key_X)},
+                                {2, QStringLiteral("ペースト(&P)"), ctrl(Qt::Key_P)}}};
+    return spec;
+}
+
+const MenuSpec& ExtraMenu() {
+    static const MenuSpec spec{
+        QStringLiteral("その他"),
+        {{0, QStringLiteral("アバウト"), {}}, {1, QStringLiteral("保存フォルダ設定"), {}}}};
+    return spec;
+}
+
+QMenu* AddMenu(QMenuBar& bar, const MenuSpec& spec, std::function<void(qint16)> click) {
+    QMenu* menu = bar.addMenu(spec.title);
+    for (const MenuItem& item : spec.items) {
+        if (item.caption == kSeparator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item.caption);
+        action->setData(QVariant::fromValue(item.index));
+        action->setShortcut(item.accelerator);
+        action->setShortcutVisibleInContextMenu(true);
+        QObject::connect(action, &QAction::triggered, menu,
+                         [action, click] { click(action->data().value<qint16>()); });
+    }
+    return menu;
+}
+
+} // namespace quirna

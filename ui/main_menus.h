@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QMenuBar;
+
+namespace quirna {
+
+// One row of a menu's item array. A caption of "-" is a separator line, which takes its index
+// but can never be chosen.
+struct MenuItem {
+    qint16 index;
+    QString caption;
+    QKeySequence accelerator;
+};
+
+struct MenuSpec {
+    QString title;
+    QList<MenuItem> items;
+};
+
+const MenuSpec& FileMenu();   // mnu_file_sub
+const MenuSpec& QuirnaMenu(); // mnu_quirna_sub
+const MenuSpec& EditMenu();   // mnu_edit_sub
+const MenuSpec& ExtraMenu();  // mnu_extra_sub
+
+// Adds the menu to the bar, one QAction per item with its index in data() and its accelerator
+// shown beside it; choosing an item or pressing its accelerator calls click with the index.
+QMenu* AddMenu(QMenuBar& bar, const MenuSpec& spec, std::function<void(qint16)> click);
+
+} // namespace quirna
