@@ -2,7 +2,7 @@
 
 #include "core/failure.h"
 #include "core/text_encoding.h"
-#include "document/open_checks.h"
+#include "document/open_limits.h"
 
 #include <new>
 
@@ -79,11 +79,12 @@ void FileCommands::subOpen() {
 }
 
 // Reads every field and joins them with CRLF; the text area is left alone until all of the
-// file has been read and found to be text.
+// file has been read.
 QString FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
     BusyScope busy(ui_);
-    rejectTooLarge(path);
-    const RecordFiles::Handle handle = files_.OpenForReading(path, std::nullopt);
+    // Size and NUL bytes are checked as the file is read, so a large file is read once.
+    const RecordFiles::Handle handle =
+        files_.OpenForReading(path, std::nullopt, kDocumentReadLimits);
     encoding = files_.EncodingOf(handle);
     QString text;
     if (!files_.AtEnd(handle)) {
@@ -94,7 +95,6 @@ QString FileCommands::readDocument(const QString& path, TextEncoding& encoding) 
         }
     }
     files_.CloseAllFiles();
-    rejectBinary(path, text);
     return text;
 }
 

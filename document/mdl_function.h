@@ -15,8 +15,8 @@ inline constexpr qint16 kFalse = 0;
 
 // The document state that lives for the whole run.
 struct mdl_Function {
-    QString strFilePath;         // the file Open or Save As took from its dialog last
-    QString strSaveDir;          // the folder the Open and Save As dialogs show first
+    QString strFilePath;           // the file Open or Save As took from its dialog last
+    QString strSaveDir;            // the folder the Open and Save As dialogs show first
     qint16 intDocChanged = kFalse; // kTrue (-1) changed, kFalse (0) not; only ever these two
 
     TextEncoding encoding = TextEncoding::Cp932; // the shown document's file encoding
