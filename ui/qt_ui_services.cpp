@@ -1,30 +1,144 @@
 #include "ui/qt_ui_services.h"
 
+#include "ui/qt_dialogs.h"
 #include "ui/text_area.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDialog>
 
 namespace quirna {
 
-QtUiServices::QtUiServices(QWidget& mainWindow, TextArea& textArea)
-    : window_(mainWindow), textArea_(textArea) {}
+namespace {
+const QString kApplicationTitle = QStringLiteral("QUIRNA");
+}
 
-int QtUiServices::ShowMessage(const QString&, int, const std::optional<QString>&) { return 1; }
-QString QtUiServices::PromptText(const QString&, const QString&, const QString&) { return {}; }
-QString QtUiServices::ShowFileDialog(const FileDialogRequest&) { return {}; }
-void QtUiServices::ClipboardClear() {}
-void QtUiServices::ClipboardSetText(const QString&) {}
-QString QtUiServices::ClipboardGetText() { return {}; }
-void QtUiServices::SetCaption(const QString&) {}
-void QtUiServices::ShowModalWindow(QDialog&) {}
-void QtUiServices::EndProgram() {}
-QString QtUiServices::ProgramFolder() { return {}; }
-QString QtUiServices::Text() { return {}; }
-void QtUiServices::SetText(const QString&) {}
-QString QtUiServices::SelText() { return {}; }
-void QtUiServices::SetSelText(const QString&) {}
-void QtUiServices::SetChangeHandler(std::function<void()>) {}
-void QtUiServices::BeginUndoStep() {}
-void QtUiServices::EndUndoStep() {}
-void QtUiServices::ClearUndoHistory() {}
-void QtUiServices::SetBusy(bool) {}
+// Holds back the text area's change signals while one operation edits the text (a replace is
+// a delete and an insert), and raises Change once when it is done.
+class QtUiServices::ChangeBatch {
+  public:
+    explicit ChangeBatch(QtUiServices& ui) : ui_(ui) { ++ui_.batchDepth_; }
+    ~ChangeBatch() {
+        if (--ui_.batchDepth_ > 0 || !ui_.changedInBatch_)
+            return;
+        ui_.changedInBatch_ = false;
+        if (ui_.changeHandler_)
+            ui_.changeHandler_();
+    }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+  private:
+    QtUiServices& ui_;
+};
+
+QtUiServices::QtUiServices(QWidget& mainWindow, TextArea& textArea)
+    : window_(mainWindow), textArea_(textArea), exitAction_([] { QCoreApplication::exit(0); }) {
+    changeConnection_ =
+        QObject::connect(&textArea_, &QsciScintilla::textChanged, [this] { onTextChanged(); });
+}
+
+QtUiServices::~QtUiServices() {
+    QObject::disconnect(changeConnection_);
+    while (busyDepth_ > 0)
+        SetBusy(false);
+}
+
+int QtUiServices::ShowMessage(const QString& text, int style, const std::optional<QString>& title) {
+    return ShowMessageBox(&window_, text, style, title.value_or(kApplicationTitle));
+}
+
+QString QtUiServices::PromptText(const QString& prompt, const QString& title,
+                                 const QString& defaultText) {
+    return PromptForText(&window_, prompt, title.isEmpty() ? kApplicationTitle : title,
+                         defaultText);
+}
+
+QString QtUiServices::ShowFileDialog(const FileDialogRequest& request) {
+    return ChooseFile(&window_, request);
+}
+
+void QtUiServices::ClipboardClear() {
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+}
+
+void QtUiServices::ClipboardSetText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+QString QtUiServices::ClipboardGetText() {
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+void QtUiServices::SetCaption(const QString& caption) {
+    window_.setWindowTitle(caption);
+}
+
+void QtUiServices::ShowModalWindow(QDialog& window) {
+    window.exec();
+}
+
+void QtUiServices::EndProgram() {
+    if (exitAction_)
+        exitAction_();
+}
+
+QString QtUiServices::ProgramFolder() {
+    return QCoreApplication::applicationDirPath();
+}
+
+QString QtUiServices::Text() {
+    return textArea_.wholeText();
+}
+
+void QtUiServices::SetText(const QString& text) {
+    ChangeBatch batch(*this);
+    textArea_.setText(text);
+}
+
+QString QtUiServices::SelText() {
+    return textArea_.selectedText();
+}
+
+void QtUiServices::SetSelText(const QString& text) {
+    ChangeBatch batch(*this);
+    textArea_.replaceSelectedText(text);
+}
+
+void QtUiServices::SetChangeHandler(std::function<void()> handler) {
+    changeHandler_ = std::move(handler);
+}
+
+void QtUiServices::onTextChanged() {
+    if (batchDepth_ > 0) {
+        changedInBatch_ = true;
+        return;
+    }
+    if (changeHandler_)
+        changeHandler_();
+}
+
+void QtUiServices::BeginUndoStep() {
+    textArea_.beginUndoAction();
+}
+
+void QtUiServices::EndUndoStep() {
+    textArea_.endUndoAction();
+}
+
+void QtUiServices::ClearUndoHistory() {
+    textArea_.clearUndoHistory();
+}
+
+void QtUiServices::SetBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        ++busyDepth_;
+    } else if (busyDepth_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --busyDepth_;
+    }
+}
 
 } // namespace quirna

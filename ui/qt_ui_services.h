@@ -2,6 +2,8 @@
 
 #include "ui/ui_services.h"
 
+#include <QMetaObject>
+
 class QWidget;
 
 namespace quirna {
@@ -9,10 +11,16 @@ namespace quirna {
 class TextArea;
 
 // UiServices on Qt widgets: message boxes, the text prompt, file dialogs, the clipboard, the
-// main window's caption and the text area.
+// main window's caption and the text area. Every dialog is modal to the main window.
 class QtUiServices : public UiServices {
-public:
+  public:
+    // How EndProgram leaves; replaceable so that tests survive it.
+    using ExitAction = std::function<void()>;
+
     QtUiServices(QWidget& mainWindow, TextArea& textArea);
+    ~QtUiServices() override;
+    QtUiServices(const QtUiServices&) = delete;
+    QtUiServices& operator=(const QtUiServices&) = delete;
 
     int ShowMessage(const QString& text, int style,
                     const std::optional<QString>& title = std::nullopt) override;
@@ -24,21 +32,37 @@ public:
     QString ClipboardGetText() override;
     void SetCaption(const QString& caption) override;
     void ShowModalWindow(QDialog& window) override;
+    // Leaves the event loop with QCoreApplication::exit(0): once the running command returns,
+    // no further event is handled (a dialog opened after this call returns at once) and exec()
+    // returns to main(). No window is closed, so no closeEvent and no unload step runs.
     void EndProgram() override;
     QString ProgramFolder() override;
     QString Text() override;
     void SetText(const QString& text) override;
     QString SelText() override;
     void SetSelText(const QString& text) override;
+    // The handler runs once after every change: once a typed key, once a SetText or SetSelText.
     void SetChangeHandler(std::function<void()> handler) override;
     void BeginUndoStep() override;
     void EndUndoStep() override;
     void ClearUndoHistory() override;
     void SetBusy(bool busy) override;
 
-private:
+    void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
+
+  private:
+    class ChangeBatch;
+
+    void onTextChanged();
+
     QWidget& window_;
     TextArea& textArea_;
+    std::function<void()> changeHandler_;
+    QMetaObject::Connection changeConnection_;
+    int batchDepth_ = 0;
+    bool changedInBatch_ = false;
+    int busyDepth_ = 0;
+    ExitAction exitAction_;
 };
 
 } // namespace quirna

@@ -1,7 +1,85 @@
 #include "ui/text_area.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QApplication>
+
 namespace quirna {
 
-TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {}
+namespace {
+
+// Scintilla's own key code for Ctrl and an upper-case letter.
+int scintillaCtrlKey(Qt::Key letter) {
+    return int(letter) | (QsciScintillaBase::SCMOD_CTRL << 16);
+}
+
+} // namespace
+
+TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
+    setUpPlainText();
+    releaseMenuKeys();
+}
+
+const QList<QKeyCombination>& TextArea::menuKeys() {
+    static const QList<QKeyCombination> keys = {
+        Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_N,
+        Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_Q,
+    };
+    return keys;
+}
+
+void TextArea::setUpPlainText() {
+    setLexer(nullptr);
+    // Without UTF-8 mode QScintilla stores and returns text as Latin-1.
+    setUtf8(true);
+    setEolMode(EolWindows);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1L);
+    setFolding(NoFoldStyle);
+    for (int margin = 0; margin < margins(); ++margin)
+        setMarginWidth(margin, 0);
+    setWrapMode(WrapNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Start narrow and let the bar grow to the longest line that has been drawn.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
+    // The application font; Qt falls back to an installed CJK font for Japanese glyphs.
+    setFont(QApplication::font());
+}
+
+void TextArea::releaseMenuKeys() {
+    for (const QKeyCombination& combination : menuKeys()) {
+        const int key = combination.toCombined();
+        for (QsciCommand* command : standardCommands()->commands()) {
+            if (command->key() == key)
+                command->setKey(0);
+            if (command->alternateKey() == key)
+                command->setAlternateKey(0);
+        }
+        // Also drop any binding that Scintilla keeps below QScintilla's command set.
+        SendScintilla(SCI_CLEARCMDKEY, scintillaCtrlKey(combination.key()));
+    }
+}
+
+QString TextArea::wholeText() const {
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    if (!bytes || length <= 0)
+        return QString();
+    return QString::fromUtf8(bytes, qsizetype(length));
+}
+
+void TextArea::setText(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    beginUndoAction();
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    endUndoAction();
+}
+
+void TextArea::clearUndoHistory() {
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
 
 } // namespace quirna

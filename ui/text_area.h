@@ -4,12 +4,33 @@
 
 namespace quirna {
 
-// txtEdit: a plain multi-line text area on QScintilla (UTF-8, CRLF line ends, no margins,
-// no folding, no wrap, both scroll bars).
+// txtEdit: a plain multi-line text area on QScintilla. The text is held as UTF-8 and line ends
+// stay exactly as set (CRLF), so text() gives back what setText() got without a conversion
+// pass. Typed Enter and pasted text get CRLF. No margins, folding, lexer or wrap; both scroll
+// bars always show, the horizontal one as wide as the longest line seen.
+//
+// The menu accelerators Ctrl+C, Ctrl+X, Ctrl+P, Ctrl+N, Ctrl+O, Ctrl+S and Ctrl+Q are taken out
+// of QScintilla's key map, so the window's actions get them while the text area has the focus.
 class TextArea : public QsciScintilla {
     Q_OBJECT
-public:
+  public:
     explicit TextArea(QWidget* parent = nullptr);
+
+    // The keys that belong to the window's menus and never to the text area.
+    static const QList<QKeyCombination>& menuKeys();
+
+    // The whole text, read straight from the editor's buffer.
+    QString wholeText() const;
+    // Replaces the whole text as one undo step. Unlike QsciScintilla::setText() the undo
+    // history is kept, so a command that rewrites the text can be undone; embedded NUL
+    // characters are kept too.
+    void setText(const QString& text) override;
+    // Forgets every undo step.
+    void clearUndoHistory();
+
+  private:
+    void setUpPlainText();
+    void releaseMenuKeys();
 };
 
 } // namespace quirna
