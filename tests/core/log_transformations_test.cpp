@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <optional>
 
 namespace quirna {
@@ -28,6 +32,23 @@ QString lines(std::initializer_list<const char*> items) {
         text += QString::fromUtf8(item) + QStringLiteral("\r\n");
     return text;
 }
+
+// Also records the undo step and the wait cursor among the calls, to show their order.
+class RecordingUi : public FakeUiServices {
+  public:
+    void BeginUndoStep() override {
+        calls << QStringLiteral("BeginUndoStep");
+        FakeUiServices::BeginUndoStep();
+    }
+    void EndUndoStep() override {
+        calls << QStringLiteral("EndUndoStep");
+        FakeUiServices::EndUndoStep();
+    }
+    void SetBusy(bool busy) override {
+        calls << (busy ? QStringLiteral("Busy") : QStringLiteral("NotBusy"));
+        FakeUiServices::SetBusy(busy);
+    }
+};
 
 class LogTransformations : public ::testing::Test {
   protected:
@@ -50,7 +71,7 @@ class LogTransformations : public ::testing::Test {
     QString workFile() const { return JoinProgramFolder(dir.path(), kWorkFileName); }
 
     QTemporaryDir dir;
-    FakeUiServices ui;
+    RecordingUi ui;
     RecordFiles files;
 };
 
@@ -158,11 +179,14 @@ class EveryCommand : public LogTransformations, public ::testing::WithParamInter
 // text is marked changed also when the result equals it.
 TEST_P(EveryCommand, ReplacesTheTextAsOneUndoStep) {
     run(GetParam(), lines({"one"}));
-    EXPECT_EQ(ui.calls.filter(QStringLiteral("SetText")).size(), 2);
+    QStringList expected = {QStringLiteral("Busy"),        QStringLiteral("BeginUndoStep"),
+                            QStringLiteral("SetText"),     QStringLiteral("SetText"),
+                            QStringLiteral("EndUndoStep"), QStringLiteral("NotBusy")};
+    if (GetParam() == &subTailcut)
+        expected.prepend(QStringLiteral("PromptText"));
+    EXPECT_EQ(ui.calls, expected);
     EXPECT_EQ(ui.undoSteps, 1);
     EXPECT_EQ(ui.changeCount, 2);
-    EXPECT_EQ(ui.busyCount, 1);
-    EXPECT_EQ(ui.busyDepth, 0);
     EXPECT_EQ(files.OpenCount(), 0);
 }
 
@@ -282,6 +306,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return commandName(std::get<0>(info.param)) + std::get<1>(info.param).name;
     });
+
+// A write that fails halfway, as on a full disk: a file-size limit makes the write fail.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_P(EveryCommand, FailedWriteKeepsTextAndOldWorkFile) {
+    test::WriteBytes(workFile(), "old\r\n");
+    const QString before = QString(4096, QLatin1Char('x')) + QStringLiteral("(\r\ny");
+    ui.PresetText(before);
+    if (GetParam() == &subTailcut)
+        ui.promptAnswers.push_back(QStringLiteral("("));
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_THROW(GetParam()(ui, files, TextEncoding::Cp932), Failure);
+    }
+    EXPECT_EQ(ui.text, before);
+    EXPECT_EQ(ui.changeCount, 0);
+    EXPECT_EQ(ui.busyDepth, 0);
+    EXPECT_EQ(files.OpenCount(), 0);
+    EXPECT_EQ(ReadBytes(workFile()), QByteArray("old\r\n"));
+    EXPECT_EQ(run(GetParam(), QStringLiteral("a")).left(3), QStringLiteral("a\r\n"));
+}
 
 } // namespace
 } // namespace quirna
