@@ -4,9 +4,12 @@
 #include "document/file_commands.h"
 #include "support/fake_ui_services.h"
 #include "support/test_files.h"
+#include "ui/frm_main.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,6 +180,38 @@ TEST_F(SettingsFileTest, FileDialogWithEmptySaveFolderLeadsToProgramFolderBeingW
     unload();
     EXPECT_EQ(ReadBytes(settingsPath()), folder.path().toUtf8() + "\r\n");
 }
+
+// A folder chosen with "決定" reaches the settings file only through closing the window; Exit
+// leaves the file as the run found it.
+class ChosenFolderTest : public SettingsFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChosenFolderTest, IsStoredByCloseButNotByExit) {
+    const bool closeWindow = GetParam();
+    WriteBytes(settingsPath(), "/before\r\n");
+    const QString chosen = QDir::currentPath();
+    ui.onModalWindow = [](QDialog& chooser) {
+        chooser.findChild<QPushButton*>(QStringLiteral("cmdDecide"))->click();
+    };
+    frm_Main window(frm_Main::Setup{&ui, folder.path(), {}});
+    window.mnu_extra_sub_Click(1);
+    ASSERT_EQ(ui.modalWindowsShown, 1);
+    EXPECT_EQ(window.state().strSaveDir, chosen);
+
+    if (closeWindow)
+        window.close();
+    else
+        window.subExit();
+
+    const QByteArray stored = closeWindow ? chosen.toUtf8() + "\r\n" : QByteArray("/before\r\n");
+    EXPECT_EQ(ReadBytes(settingsPath()), stored);
+    mdl_Function next;
+    LoadSettings(ui, files, next);
+    EXPECT_EQ(next.strSaveDir, closeWindow ? chosen : QStringLiteral("/before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, ChosenFolderTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Close" : "Exit");
+});
 
 } // namespace
 } // namespace quirna
