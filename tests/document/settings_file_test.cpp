@@ -6,9 +6,9 @@
 #include "support/test_files.h"
 #include "ui/frm_main.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 
