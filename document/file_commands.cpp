@@ -63,6 +63,7 @@ void FileCommands::subOpen() {
         ensureSaveDir();
         state_.strFilePath = ui_.ShowFileDialog(dialogRequest(FileDialogKind::Open, kOpenTitle));
         state_.filePathHoldsDocument = false;
+        BusyScope busy(ui_); // reading and showing a large file both take a while
         TextEncoding encoding = TextEncoding::Cp932;
         const QString text = readDocument(state_.strFilePath, encoding);
         ui_.SetText(text);
@@ -81,7 +82,6 @@ void FileCommands::subOpen() {
 // Reads every field and joins them with CRLF; the text area is left alone until all of the
 // file has been read.
 QString FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
-    BusyScope busy(ui_);
     // Size and NUL bytes are checked as the file is read, so a large file is read once.
     const RecordFiles::Handle handle =
         files_.OpenForReading(path, std::nullopt, kDocumentReadLimits);

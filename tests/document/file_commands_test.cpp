@@ -1,6 +1,7 @@
 #include "document/document_session.h"
 
 #include "core/failure.h"
+#include "core/log_transformations.h"
 #include "document/open_limits.h"
 
 #include <QFile>
@@ -128,9 +129,11 @@ TEST(Save, AfterOpenWritesBackWithoutAsking) {
     DocumentSession s;
     const QString file = s.fileWith(QStringLiteral("a.txt"), "a,b\r\nc\r\n");
     s.open(file);
+    s.ui.caption.clear();
     s.commands.subSave(0);
 
     EXPECT_EQ(s.ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(s.ui.caption, kPathCaptionPrefix + file);
     EXPECT_EQ(ReadBytes(file), QByteArrayLiteral("a\r\nb\r\nc\r\n"));
     EXPECT_EQ(s.state.intDocChanged, kFalse);
 }
@@ -509,6 +512,20 @@ TEST(Encoding, Utf8DocumentKeepsCharactersShiftJisCannotHold) {
 
     s.commands.subNewDoc();
     EXPECT_EQ(s.state.encoding, TextEncoding::Cp932);
+}
+
+TEST(Encoding, Utf8LogSurvivesOpenReverseAndSave) {
+    DocumentSession s;
+    const QString file =
+        s.fileWith(QStringLiteral("u.txt"), QStringLiteral("한 1\r\nαβ 2\r\n日本 3\r\n").toUtf8());
+    s.open(file);
+
+    subReverse(s.ui, s.files, s.state.encoding);
+    s.commands.subSave(0);
+
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_EQ(ReadBytes(file), QStringLiteral("日本 3\r\nαβ 2\r\n한 1\r\n\r\n").toUtf8());
+    EXPECT_EQ(DocumentSession::entries(s.dir.path()), QStringList{QStringLiteral("u.txt")});
 }
 
 } // namespace

@@ -36,7 +36,7 @@ mount --bind "$work/rw/locked.txt" "$work/rw/locked.txt"
 mount -o remount,bind,ro "$work/rw/locked.txt"
 
 QUIRNA_FULL_DIR="$work/full" QUIRNA_RO_DIR="$work/ro" QUIRNA_RO_FILE="$work/rw/locked.txt" \
-    "$test_binary" --gtest_filter='SaveFaults.*-*Locked*:*WithoutWritePermission*' "$@"
+    "$test_binary" --gtest_filter='SaveFaults.*-*Locked*:*WithoutWritePermission*:*Unreadable*' "$@"
 INNER
 
 # Permissions as an ordinary user meets them.
@@ -44,6 +44,8 @@ locked="$work/locked"
 mkdir "$locked"
 printf 'in place\r\n' >"$locked/inplace.txt"
 printf 'read only\r\n' >"$locked/readonly.txt"
+printf 'unreadable\r\n' >"$locked/unreadable.txt"
+chmod 000 "$locked/unreadable.txt"
 chown nobody "$locked/inplace.txt" "$locked/readonly.txt"
 chmod 644 "$locked/inplace.txt"
 chmod 444 "$locked/readonly.txt"
@@ -54,4 +56,4 @@ if ! command -v setpriv >/dev/null || ! "${as_nobody[@]}" test -x "$test_binary"
     exit 0
 fi
 QUIRNA_LOCKED_DIR="$locked" "${as_nobody[@]}" QUIRNA_LOCKED_DIR="$locked" \
-    "$test_binary" --gtest_filter='SaveFaults.*Locked*:SaveFaults.*WithoutWritePermission*' "$@"
+    "$test_binary" --gtest_filter='SaveFaults.*Locked*:SaveFaults.*WithoutWritePermission*:SaveFaults.*Unreadable*' "$@"

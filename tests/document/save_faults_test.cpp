@@ -4,7 +4,8 @@
 //   QUIRNA_RO_DIR            a read-only bind mount of a folder holding earlier.txt
 //   QUIRNA_RO_FILE           a read-only bind mount of one file inside a writable folder
 //   QUIRNA_LOCKED_DIR        (run as an ordinary user) a folder the user may not write, holding
-//                            inplace.txt, which the user may write, and readonly.txt (mode 444)
+//                            inplace.txt, which the user may write, readonly.txt (mode 444)
+//                            and unreadable.txt (mode 000)
 
 #include "document/document_session.h"
 
@@ -136,6 +137,21 @@ TEST(SaveFaults, LockedFolderTakesNoNewFile) {
     EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("アクセス権")));
     EXPECT_EQ(DocumentSession::entries(folder), entries);
     EXPECT_EQ(s.state.intDocChanged, kTrue);
+}
+
+TEST(SaveFaults, UnreadableFileLeavesTheDocument) {
+    REQUIRE_ENV(folder, "QUIRNA_LOCKED_DIR");
+    DocumentSession s;
+    s.type(QStringLiteral("shown"));
+    s.state.intDocChanged = kFalse;
+    const QString file = folder + QStringLiteral("/unreadable.txt");
+    s.open(file);
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("アクセス権")));
+    EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("unreadable.txt")));
+    EXPECT_EQ(s.ui.text, QStringLiteral("shown"));
+    EXPECT_EQ(s.state.intDocChanged, kFalse);
+    EXPECT_EQ(s.state.strFilePath, file);
 }
 
 } // namespace
