@@ -1,0 +1,92 @@
+// Times the text area with a large log: replacing the whole text (as Open and the log
+// transformations do) and reading it back whole, and prints the peak memory.
+//   text_area_bench [megabytes...]   (default: 1 10 100; the peak is the process's so far, so
+//   give one size a run for its own figure)
+
+#include "ui/qt_ui_services.h"
+#include "ui/text_area.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// About 60 bytes a line, mixed ASCII and Japanese, CRLF line ends.
+QString makeLog(qsizetype megabytes) {
+    const QString lines[] = {
+        QStringLiteral("2024-05-01 12:00:01 INFO  接続を開始しました (host=alpha)\r\n"),
+        QStringLiteral("2024-05-01 12:00:02 WARN  retry 3, timeout 500ms [east]\r\n"),
+        QStringLiteral("2024-05-01 12:00:03 ERROR 書き込みに失敗しました、再試行します\r\n"),
+    };
+    const qsizetype target = megabytes * 1024 * 1024;
+    qsizetype lineBytes[3];
+    for (int i = 0; i < 3; ++i)
+        lineBytes[i] = lines[i].toUtf8().size();
+    QString text;
+    text.reserve(target);
+    for (qsizetype i = 0, bytes = 0; bytes < target; ++i) {
+        text += lines[i % 3];
+        bytes += lineBytes[i % 3];
+    }
+    return text;
+}
+
+long peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+template <typename F> double seconds(F&& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void run(qsizetype megabytes) {
+    QMainWindow window;
+    auto* area = new quirna::TextArea;
+    window.setCentralWidget(area);
+    quirna::QtUiServices ui(window, *area);
+    const QString log = makeLog(megabytes);
+    QString other = log;
+    std::reverse(other.begin(), other.end());
+
+    const double open = seconds([&] {
+        ui.SetText(log);
+        ui.ClearUndoHistory();
+    });
+    QString read;
+    const double readWhole = seconds([&] { read = ui.Text(); });
+    const double replace = seconds([&] {
+        quirna::UndoStepScope step(ui);
+        ui.SetText(QString());
+        ui.SetText(other);
+    });
+    std::printf("%4lld MB  SetText+ClearUndo %.2f s  Text %.2f s  replace (undo step) %.2f s  "
+                "same=%d  peak %ld MB\n",
+                static_cast<long long>(megabytes), open, readWhole, replace, read == log,
+                peakMegabytes());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<qsizetype> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QByteArray(argv[i]).toLongLong();
+    if (sizes.isEmpty())
+        sizes = {1, 10, 100};
+    for (qsizetype megabytes : sizes)
+        run(megabytes);
+    return 0;
+}
