@@ -85,6 +85,8 @@ class ModalAnswers {
     }
 
     void poll() {
+        if (acting_) // an action that waits for its dialog must not see it as a new one
+            return;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
@@ -96,11 +98,14 @@ class ModalAnswers {
         }
         Action action = std::move(actions_.front());
         actions_.pop_front();
+        acting_ = true;
         action(*modal);
+        acting_ = false;
     }
 
     QTimer timer_;
     std::deque<Action> actions_;
+    bool acting_ = false;
 };
 
 // The real window with its Qt services, on a temporary program folder; Exit only counts.
