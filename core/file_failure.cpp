@@ -71,7 +71,7 @@ int accessError(const QString& path, int mode) {
 
 QString reasonText(int errorNumber) {
     if (const Reason* reason = findReason(errorNumber))
-        return QString::fromUtf16(reason->text);
+        return QStringView(reason->text).toString();
     return QStringLiteral("システムエラー %1").arg(errorNumber);
 }
 

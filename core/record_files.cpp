@@ -88,9 +88,10 @@ RecordFiles::Handle RecordFiles::OpenForReading(const QString& path,
         const QByteArray bytes = readWholeFile(path, limits.maxBytes, limits.refuseBinary);
         openFile->encoding = encoding.value_or(detectEncoding(bytes));
         QByteArrayView content(bytes);
-        if (openFile->encoding != TextEncoding::Cp932 &&
-            content.startsWith(byteOrderMark(TextEncoding::Utf8Bom)))
-            content = content.sliced(byteOrderMark(TextEncoding::Utf8Bom).size());
+        // Only a file read as UTF-8 with BOM starts with a mark that is no text.
+        const QByteArrayView mark = byteOrderMark(openFile->encoding);
+        if (content.startsWith(mark))
+            content = content.sliced(mark.size());
         try {
             openFile->reader = FieldReader(decodeText(content, openFile->encoding));
         } catch (const std::bad_alloc&) {

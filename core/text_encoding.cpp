@@ -3,6 +3,8 @@
 #include "core/cp932_codec.h"
 #include "core/utf8_validator.h"
 
+#include <QStringDecoder>
+
 namespace quirna {
 namespace {
 
@@ -39,7 +41,11 @@ qsizetype countLoneSurrogates(QStringView text) {
 QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
     if (encoding == TextEncoding::Cp932)
         return decodeCp932(bytes);
-    return QString::fromUtf8(bytes);
+    // QString::fromUtf8 drops an initial U+FEFF; here it is text (the caller has taken off the
+    // file's byte-order mark already).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
 EncodedText encodeText(QStringView text, TextEncoding encoding) {

@@ -57,7 +57,7 @@ class RecordFilesTest : public ::testing::Test {
 QStringList list(std::initializer_list<const char16_t*> items) {
     QStringList result;
     for (const char16_t* item : items)
-        result << QString::fromUtf16(item);
+        result << QStringView(item).toString(); // fromUtf16 would drop a leading U+FEFF
     return result;
 }
 
@@ -88,7 +88,7 @@ TEST_F(RecordFilesTest, PrintLineThenInputFieldCutsAtCommasAndLineEnds) {
         {u"a\nb\rc", list({u"a", u"b", u"c"})},
     };
     for (const Case& c : cases) {
-        const QString text = QString::fromUtf16(c.text);
+        const QString text = QStringView(c.text).toString();
         writeLine(path(QStringLiteral("t.txt")), text);
         EXPECT_EQ(readFields(path(QStringLiteral("t.txt"))), c.fields) << text.toStdString();
     }
@@ -153,6 +153,9 @@ TEST_F(RecordFilesTest, Utf8FilesKeepTheirEncodingAndTheFieldRules) {
     EXPECT_EQ(test::ReadBytes(path(QStringLiteral("bom.txt"))),
               QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("한국, 😀\r\n").toUtf8());
     EXPECT_EQ(readFields(path(QStringLiteral("bom.txt")), std::nullopt), list({u"한국", u"😀"}));
+    // Read as plain UTF-8, the mark is the text's first character.
+    EXPECT_EQ(readFields(path(QStringLiteral("bom.txt")), TextEncoding::Utf8),
+              list({u"\uFEFF한국", u"😀"}));
 
     test::WriteBytes(path(QStringLiteral("u.txt")), QByteArrayLiteral("\xE3\x81,x\r\n\xC3\xA9"));
     const RecordFiles::Handle handle =

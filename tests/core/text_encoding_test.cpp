@@ -114,6 +114,8 @@ TEST(Utf8, KeepsEveryCharacterButALoneSurrogate) {
     EXPECT_EQ(encoded.bytes, text.toUtf8());
     EXPECT_EQ(encoded.unmappable, 0);
     EXPECT_EQ(decodeText(encoded.bytes, TextEncoding::Utf8Bom), text);
+    // A U+FEFF in the bytes handed over is text, also at their start.
+    EXPECT_EQ(decodeText("\xEF\xBB\xBFx", TextEncoding::Utf8), QStringLiteral("\uFEFFx"));
     const EncodedText lone = encodeText(QString(QChar(0xDBFF)) + u'z', TextEncoding::Utf8);
     EXPECT_EQ(lone.unmappable, 1);
     EXPECT_EQ(lone.bytes, QByteArrayLiteral("?z"));
