@@ -95,7 +95,8 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
     // The combo box shows the descriptions as written; the patterns still filter.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Existence is checked by us, so that a missing file is reported in Japanese.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowTitle(request.dialogTitle.isEmpty()
                               ? (open ? QStringLiteral("開く") : QStringLiteral("名前を付けて保存"))
                               : request.dialogTitle);
@@ -111,11 +112,32 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
     labelFileDialog(dialog, request.kind);
 }
 
-bool confirmReplace(QWidget* parent, const QString& path) {
+constexpr int kWarningOkOnly = 48;
+
+void reportMissing(QWidget* parent, const QString& path, const QString& title) {
+    const QString text =
+        QStringLiteral("%1\nファイルが見つかりません。\nファイル名を確認してください。")
+            .arg(QFileInfo(path).fileName());
+    ShowMessageBox(parent, text, kWarningOkOnly, title);
+}
+
+bool confirmReplace(QWidget* parent, const QString& path, const QString& title) {
     const QString text =
         QStringLiteral("%1 は既に存在します。\n上書きしますか?").arg(QFileInfo(path).fileName());
-    return ShowMessageBox(parent, text, msg::kYesNoQuestion, QStringLiteral("名前を付けて保存")) ==
-           msg::kYes;
+    return ShowMessageBox(parent, text, msg::kYesNoQuestion, title) == msg::kYes;
+}
+
+// Whether the chosen path may be taken: an open needs an existing file, a save over an
+// existing file needs a yes.
+bool acceptable(QWidget* parent, FileDialogKind kind, const QString& path, const QString& title) {
+    const QFileInfo file(path);
+    if (kind == FileDialogKind::Open) {
+        if (file.isFile())
+            return true;
+        reportMissing(parent, path, title);
+        return false;
+    }
+    return !file.exists() || confirmReplace(parent, path, title);
 }
 
 } // namespace
@@ -156,8 +178,7 @@ QString ChooseFile(QWidget* parent, const FileDialogRequest& request) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             throw Failure::dialogCancelled();
         const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
-        if (request.kind == FileDialogKind::Open || !QFileInfo::exists(path) ||
-            confirmReplace(parent, path))
+        if (acceptable(parent, request.kind, path, dialog.windowTitle()))
             return path;
     }
 }

@@ -356,6 +356,23 @@ TEST_F(FileDialogTest, OpenGivesTheAbsolutePathOfAnExistingFile) {
     EXPECT_EQ(ui_.ShowFileDialog(open), dir_.filePath(QStringLiteral("README")));
 }
 
+TEST_F(FileDialogTest, OpenReportsAMissingFileAndAsksAgain) {
+    QString warning;
+    QMessageBox::Icon icon{};
+    script_.then<QFileDialog>([](QFileDialog& dialog) { type(dialog, QStringLiteral("missing")); });
+    script_.then<QMessageBox>([&](QMessageBox& box) {
+        warning = box.text();
+        icon = box.icon();
+        box.accept();
+    });
+    script_.then<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(cancelNumber(request(FileDialogKind::Open)), 32755);
+    EXPECT_EQ(
+        warning,
+        QStringLiteral("missing.txt\nファイルが見つかりません。\nファイル名を確認してください。"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
 // --- clipboard, caption, windows, program ---
 
 TEST_F(QtUiServicesTest, ClipboardRoundTrip) {
