@@ -17,6 +17,7 @@ struct Reason {
 
 constexpr Reason kReasons[] = {
     {kNoSuchFolder, Failure::kPathNotFound, u"フォルダーがありません"},
+    {kNotOrdinaryFile, Failure::kPathFileAccess, u"通常のファイルではありません"},
     {ENOENT, Failure::kFileNotFound, u"そのようなファイルやディレクトリはありません"},
     {ENOTDIR, Failure::kPathNotFound, u"パスの途中にフォルダーでないものがあります"},
     {EACCES, Failure::kPermissionDenied, u"アクセス権がありません"},

@@ -16,8 +16,10 @@ Failure fileFailure(FileAction action, const QString& path, int errorNumber);
 // The Japanese reason for an error number.
 QString reasonText(int errorNumber);
 
-// Stands in for an error number when the folder of a path does not exist.
+// Stand in for error numbers: the folder of a path does not exist; the path names a device,
+// a pipe or a socket, which has no end to read up to.
 inline constexpr int kNoSuchFolder = -1;
+inline constexpr int kNotOrdinaryFile = -2;
 
 // ENOENT made precise: kNoSuchFolder when it is the path's folder that is missing.
 int refineNotFound(const QString& path, int errorNumber);

@@ -26,29 +26,35 @@ int openError(const QString& path, int reported) {
 
 void openForReading(QFile& file) {
     const QString path = file.fileName();
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir())
         throw fileFailure(FileAction::Open, path, EISDIR);
+    if (info.exists() && !info.isFile())
+        throw fileFailure(FileAction::Open, path, kNotOrdinaryFile);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw fileFailure(FileAction::Open, path, openError(path, errno));
 }
 
-void checkSize(const QFile& file, qint64 maxBytes) {
-    if (maxBytes < 0 || file.size() <= maxBytes)
+void checkSize(const QString& path, qint64 size, qint64 maxBytes) {
+    if (maxBytes < 0 || size <= maxBytes)
         return;
     throw Failure(
         Failure::kFileTooLarge,
         QStringLiteral("ファイルが大きすぎて開けません: %1 (%2 MB。開けるのは %3 MB までです)")
-            .arg(file.fileName(), megabytes(file.size()), megabytes(maxBytes)));
+            .arg(path, megabytes(size), megabytes(maxBytes)));
 }
 
-// Reads up to the end, which may lie beyond size() for files whose size the system reports late.
-QByteArray readAll(QFile& file) {
+// Reads up to the end, which may lie beyond size() for files whose size the system reports late
+// or that grow meanwhile: the limit is checked again as they do.
+QByteArray readAll(QFile& file, qint64 maxBytes) {
     QByteArray bytes(file.size() + 1, Qt::Uninitialized); // + 1: the end shows without a resize
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
+        if (filled == bytes.size()) {
+            checkSize(file.fileName(), filled + 1, maxBytes);
             bytes.resize(bytes.size() + 65536);
+        }
         errno = 0;
         const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
         if (got < 0)
@@ -68,10 +74,10 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes, bool refuseBinary
         throw fileFailure(FileAction::Open, path, ENOENT);
     QFile file(path);
     openForReading(file);
-    checkSize(file, maxBytes);
+    checkSize(path, file.size(), maxBytes);
     QByteArray bytes;
     try {
-        bytes = readAll(file);
+        bytes = readAll(file, maxBytes);
     } catch (const std::bad_alloc&) {
         throw fileFailure(FileAction::Open, path, ENOMEM);
     }

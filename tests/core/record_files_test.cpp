@@ -224,6 +224,8 @@ TEST_F(RecordFilesTest, FailuresNameThePathAndTheReasonInJapanese) {
          QStringLiteral("ファイルを作成できません: %1 (フォルダーです)").arg(folder)},
         {[&] { files_.OpenForReading(folder); }, Failure::kPathFileAccess,
          QStringLiteral("ファイルを開けません: %1 (フォルダーです)").arg(folder)},
+        {[&] { files_.OpenForReading(QStringLiteral("/dev/zero")); }, Failure::kPathFileAccess,
+         QStringLiteral("ファイルを開けません: /dev/zero (通常のファイルではありません)")},
         {[&] { RecordFiles::RemoveFile(inMissingFolder); }, Failure::kPathNotFound,
          QStringLiteral("ファイルを削除できません: %1 (フォルダーがありません)")
              .arg(inMissingFolder)},
