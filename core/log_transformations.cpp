@@ -82,9 +82,15 @@ void runTransformation(UiServices& ui, RecordFiles& files, TextEncoding encoding
     ui.SetText(result);
 }
 
-// Room for the text's lines, each field followed by CR LF.
+// Room for the text's lines, each field followed by CR LF. Room that stays unused is never
+// touched, so a generous hint costs address space rather than memory.
 qsizetype linesHint(QStringView text) {
     return text.size() + 2;
+}
+
+// Each line also gets a rule line; twice the text covers lines of 24 characters and more.
+qsizetype ruledLinesHint(QStringView text) {
+    return 2 * text.size() + LineinsBuilder::kRuleLength + 4;
 }
 
 } // namespace
@@ -105,10 +111,7 @@ void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding) {
 }
 
 void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding) {
-    const auto make = [](QStringView text) {
-        const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
-        return LineinsBuilder(linesHint(text) + lines * (LineinsBuilder::kRuleLength + 2));
-    };
+    const auto make = [](QStringView text) { return LineinsBuilder(ruledLinesHint(text)); };
     runTransformation(ui, files, encoding, make, false);
 }
 
