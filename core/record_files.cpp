@@ -33,6 +33,10 @@ Failure badHandle(RecordFiles::Handle handle, const QString& why) {
 std::unique_ptr<QSaveFile> createWriter(const QString& path) {
     if (path.isEmpty())
         throw fileFailure(FileAction::Create, path, ENOENT);
+    // QSaveFile would rename its temporary file over a device node or a pipe.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile() && !existing.isDir())
+        throw fileFailure(FileAction::Create, path, kNotOrdinaryFile);
     auto writer = std::make_unique<QSaveFile>(path);
     // A folder that allows no temporary file but holds a writable file is still written,
     // then in place.

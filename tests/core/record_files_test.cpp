@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace quirna;
 
@@ -214,7 +215,11 @@ TEST_F(RecordFilesTest, FailuresNameThePathAndTheReasonInJapanese) {
         int number;
         QString description;
     };
+    const QString pipe = path(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const Case cases[] = {
+        {[&] { files_.OpenForWriting(pipe); }, Failure::kPathFileAccess,
+         QStringLiteral("ファイルを作成できません: %1 (通常のファイルではありません)").arg(pipe)},
         {[&] { files_.OpenForWriting(inMissingFolder); }, Failure::kPathNotFound,
          QStringLiteral("ファイルを作成できません: %1 (フォルダーがありません)")
              .arg(inMissingFolder)},
@@ -239,6 +244,7 @@ TEST_F(RecordFilesTest, FailuresNameThePathAndTheReasonInJapanese) {
         EXPECT_NE(failure.number(), Failure::kDialogCancelled);
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nowhere"))));
+    EXPECT_FALSE(QFileInfo(pipe).isFile()); // still the pipe, not replaced by a file
     EXPECT_EQ(files_.OpenCount(), 0);
 }
 
