@@ -14,6 +14,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <optional>
 
 namespace quirna {
