@@ -59,8 +59,7 @@ frm_Main::frm_Main(const Setup& setup, QWidget* parent) : QMainWindow(parent) {
 }
 
 frm_Main::~frm_Main() {
-    // The text area outlives the services only until QWidget's destructor; stop the handler
-    // before either goes.
+    // Services given in Setup outlive the window: they must not keep a handler into it.
     if (ui_)
         ui_->SetChangeHandler({});
 }
