@@ -38,19 +38,16 @@ Case caseOf(QByteArrayView bytes) {
     return c;
 }
 
-// The non-empty fields of the text as the transformations read them: written as one line in
-// the document's encoding (UTF-8 when that would lose characters) and read back.
-QStringList nonEmptyFields(const QString& text, TextEncoding encoding, const QString& folder) {
+// The non-empty fields of the text, cut by the record-file reader from a UTF-8 file, which
+// holds every character but a lone surrogate. Whatever the document's encoding, a
+// transformation must give back these very characters: none may change on its way through the
+// work file.
+QStringList nonEmptyFields(const QString& text, const QString& folder) {
     const QString path = folder + QStringLiteral("/expected_fields.txt");
     RecordFiles files;
-    TextEncoding written = encoding == TextEncoding::Cp932 ? encoding : TextEncoding::Utf8;
-    if (files.PrintLine(files.OpenForWriting(path, written), text) > 0) {
-        files.DiscardAllFiles();
-        written = TextEncoding::Utf8;
-        files.PrintLine(files.OpenForWriting(path, written), text);
-    }
+    files.PrintLine(files.OpenForWriting(path, TextEncoding::Utf8), text);
     files.CloseAllFiles();
-    const RecordFiles::Handle handle = files.OpenForReading(path, written);
+    const RecordFiles::Handle handle = files.OpenForReading(path, TextEncoding::Utf8);
     QStringList fields;
     while (!files.AtEnd(handle)) {
         QString field = files.InputField(handle);
@@ -155,7 +152,7 @@ Problems CheckTransformations(QByteArrayView bytes, const QString& folder) {
     Problems problems;
     const Case c = caseOf(bytes);
     try {
-        const QStringList fields = nonEmptyFields(c.text, c.encoding, folder);
+        const QStringList fields = nonEmptyFields(c.text, folder);
         checkReverse(c, fields, folder, problems);
         checkLineins(c, fields, folder, problems);
         checkTailcut(c, fields, folder, problems);

@@ -75,8 +75,9 @@ constexpr qsizetype kMegabyte = 1024 * 1024;
 
 TEST_F(NastyFiles, NulBytesEndWithoutAHang) {
     const Outcome outcome = readBothWays(QByteArray(kMegabyte, '\0'));
-    if (!outcome.refused)
+    if (!outcome.refused) {
         EXPECT_EQ(outcome.fields, 1); // no delimiter in the whole file
+    }
 }
 
 TEST_F(NastyFiles, RandomBytesEndWithoutAHang) {
@@ -85,8 +86,9 @@ TEST_F(NastyFiles, RandomBytesEndWithoutAHang) {
     for (char& byte : bytes)
         byte = static_cast<char>(random() & 0xFF);
     const Outcome outcome = readBothWays(bytes);
-    if (!outcome.refused)
+    if (!outcome.refused) {
         EXPECT_GT(outcome.fields, 0);
+    }
 }
 
 TEST_F(NastyFiles, OneMegabyteLineIsOneField) {
