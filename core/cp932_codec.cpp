@@ -159,6 +159,29 @@ class ByteSink {
     size_t left_ = 0;
 };
 
+// glibc writes these characters as the bytes of a look-alike (U+00A5 as 0x5C, U+301C as 81 60,
+// ...), which read back as that other character: the text would change without a word. They
+// count as characters CP932 cannot hold, so they become "?" and the callers can ask first.
+constexpr bool comesBackAsAnother(char32_t point) {
+    switch (point) {
+    case 0x00A2:
+    case 0x00A3:
+    case 0x00A5:
+    case 0x00AC:
+    case 0x2014:
+    case 0x2016:
+    case 0x203E:
+    case 0x2212:
+    case 0x301C:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A code point that iconv refuses, so the usual "?" path takes the look-alikes above.
+constexpr char32_t kRefused = 0xFFFF;
+
 // Widens UTF-16 to UCS-4 until the block is full; a surrogate pair becomes one code point, a
 // lone surrogate stays as it is (iconv refuses it like any unmappable character). Returns the
 // number of code points written.
@@ -168,7 +191,7 @@ qsizetype widen(const char16_t*& from, const char16_t* end, Ucs4Block& block) {
         char32_t point = *from++;
         if (isHighSurrogate(static_cast<char16_t>(point)) && from < end && isLowSurrogate(*from))
             point = 0x10000 + ((point - 0xD800) << 10) + (*from++ - 0xDC00);
-        block[static_cast<size_t>(count++)] = point;
+        block[static_cast<size_t>(count++)] = comesBackAsAnother(point) ? kRefused : point;
     }
     return count;
 }

@@ -86,7 +86,9 @@ TEST(Cp932, EncodesJapaneseAndCountsWhatItCannotHold) {
     const Case cases[] = {
         {QStringLiteral("あ漢①"), bytes({0x82, 0xA0, 0x8A, 0xBF, 0x87, 0x40}), 0},
         {QStringLiteral("～―＼"), bytes({0x81, 0x60, 0x81, 0x5C, 0x81, 0x5F}), 0},
-        {QStringLiteral("\u0080\u00A5\u203E"), bytes({0x80, 0x5C, 0x7E}), 0},
+        {QStringLiteral("\u0080"), bytes({0x80}), 0},
+        // glibc's look-alikes would read back as other characters (\\, ~, ～, ...)
+        {QStringLiteral("\u00A5\u203E\u2212\u301C\u00AC\u2014"), QByteArrayLiteral("??????"), 6},
         {QStringLiteral("a한b"), QByteArrayLiteral("a?b"), 1},
         {QStringLiteral("😀x😀"), QByteArrayLiteral("?x?"), 2}, // a surrogate pair is one character
         {QString(QChar(0xD800)) + QStringLiteral("y"), QByteArrayLiteral("?y"), 1},
@@ -99,6 +101,21 @@ TEST(Cp932, EncodesJapaneseAndCountsWhatItCannotHold) {
         EXPECT_EQ(encoded.bytes, c.bytes) << c.text.toStdString();
         EXPECT_EQ(encoded.unmappable, c.unmappable) << c.text.toStdString();
         EXPECT_EQ(countUnmappable(c.text, TextEncoding::Cp932), c.unmappable);
+    }
+}
+
+// Whatever is written without a "?" must read back as the same character, or a save or a
+// transformation would change the user's text without a word.
+TEST(Cp932, EveryCharacterWrittenComesBackAsItself) {
+    for (char32_t point = 1; point < 0x10000; ++point) {
+        if (point >= 0xD800 && point < 0xE000)
+            continue;
+        const QString text(QChar(static_cast<char16_t>(point)));
+        const EncodedText encoded = encodeText(text, TextEncoding::Cp932);
+        if (encoded.unmappable == 0) {
+            ASSERT_EQ(decodeText(encoded.bytes, TextEncoding::Cp932), text)
+                << std::hex << static_cast<unsigned>(point);
+        }
     }
 }
 
