@@ -1,0 +1,354 @@
+// Generated CP932 logs of 1, 10 and 100 MB end to end on the real, offscreen text area: Open,
+// Save As, Reverse, Tail cut and Line insert, each with its time, its own peak memory and the
+// memory left afterwards, beside cat, cp and iconv on the same files in the same run.
+//   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100)
+// The editor's steps run in a forked child, one child per run and size, in the order Open,
+// Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
+// one editor process needs for them.
+
+#include "core/failure.h"
+#include "core/log_transformations.h"
+#include "core/record_files.h"
+#include "document/file_commands.h"
+#include "document/mdl_function.h"
+#include "support/log_generator.h"
+#include "ui/qt_ui_services.h"
+#include "ui/text_area.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace quirna;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---- /proc figures -------------------------------------------------------------------------
+
+long statusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Starts the peak (VmHWM) afresh at the present resident size.
+void resetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+// ---- the editor's steps, in the child --------------------------------------------------------
+
+// The real interface services, with the dialogs answered by the script.
+class ScriptedQtUi : public QtUiServices {
+  public:
+    using QtUiServices::QtUiServices;
+    QString nextPath;
+    QString folder;
+
+    QString ShowFileDialog(const FileDialogRequest&) override { return nextPath; }
+    QString PromptText(const QString&, const QString&, const QString&) override {
+        return QStringLiteral("(");
+    }
+    int ShowMessage(const QString& text, int, const std::optional<QString>&) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return msg::kYes;
+    }
+    QString ProgramFolder() override { return folder; }
+};
+
+enum Step { kOpen, kSave, kReverse, kTailcut, kLineins, kStepCount };
+const char* const kStepNames[kStepCount] = {"Open", "Save", "Reverse", "Tailcut", "Lineins"};
+
+struct StepFigures {
+    double seconds = 0;
+    long peakKb = 0;  // the process's peak resident size during the step
+    long afterKb = 0; // resident size once the step is done
+};
+
+struct ChildFigures {
+    std::array<StepFigures, kStepCount> steps;
+    long startKb = 0; // resident size before Open, the window shown
+    qint64 textChars = 0;
+    qint64 savedBytes = 0;
+};
+
+template <typename F> StepFigures measureStep(F&& step) {
+    resetPeak();
+    const Clock::time_point start = Clock::now();
+    step();
+    // The window repaints after the command before the user sees its result.
+    QCoreApplication::processEvents();
+    StepFigures figures;
+    figures.seconds = secondsSince(start);
+    figures.peakKb = statusKb("VmHWM");
+    figures.afterKb = statusKb("VmRSS");
+    return figures;
+}
+
+ChildFigures runEditor(const QString& logPath, const QString& folder) {
+    int argc = 1;
+    char name[] = "e2e_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto* textArea = new TextArea(&window);
+    window.setCentralWidget(textArea);
+    window.resize(800, 600);
+    window.show();
+    QCoreApplication::processEvents();
+
+    ScriptedQtUi ui(window, *textArea);
+    ui.folder = folder;
+    RecordFiles files;
+    mdl_Function state;
+    FileCommands commands(ui, files, state);
+    ui.SetChangeHandler([&commands] { commands.OnTextChange(); });
+
+    ChildFigures figures;
+    figures.startKb = statusKb("VmRSS");
+    figures.steps[kOpen] = measureStep([&] {
+        ui.nextPath = logPath;
+        commands.subOpen();
+    });
+    figures.textChars = ui.Text().size();
+    const QString savedPath = folder + QStringLiteral("/saved.txt");
+    figures.steps[kSave] = measureStep([&] {
+        ui.nextPath = savedPath;
+        commands.subSave(1);
+    });
+    figures.savedBytes = QFile(savedPath).size();
+    QFile::remove(savedPath);
+    figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
+    figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
+    figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
+    return figures;
+}
+
+ChildFigures runEditorInChild(const QString& logPath, const QString& folder) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        std::exit(1);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        ChildFigures figures;
+        try {
+            figures = runEditor(logPath, folder);
+        } catch (const Failure& failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+            std::_Exit(3);
+        }
+        const bool sent =
+            write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        std::_Exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    ChildFigures figures;
+    const bool received =
+        read(channel[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the editor's steps failed on %s\n", qPrintable(logPath));
+        std::exit(1);
+    }
+    return figures;
+}
+
+// ---- the shell's tools -----------------------------------------------------------------------
+
+QByteArray quoted(const QString& path) {
+    QByteArray bytes = QFile::encodeName(path);
+    bytes.replace('\'', "'\\''");
+    return '\'' + bytes + '\'';
+}
+
+double timeShell(const QByteArray& command) {
+    const QByteArray full =
+        "bash -c " + quoted(QString::fromLocal8Bit("set -o pipefail; " + command));
+    const Clock::time_point start = Clock::now();
+    if (std::system(full.constData()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.constData());
+        std::exit(1);
+    }
+    return secondsSince(start);
+}
+
+enum Tool { kCat, kCp, kDecode, kPipeline, kEncode, kToolCount };
+const char* const kToolNames[kToolCount] = {"cat", "cp", "iconv-dec", "pipeline", "iconv-enc"};
+
+std::array<double, kToolCount> timeTools(const QString& logPath, const QString& utf8Path,
+                                         const QString& copyPath, int runs) {
+    const QByteArray log = quoted(logPath);
+    const QByteArray commands[kToolCount] = {
+        "cat " + log + " > /dev/null",
+        "cp " + log + ' ' + quoted(copyPath),
+        "iconv -f CP932 -t UTF-8 " + log + " > /dev/null",
+        "iconv -f CP932 -t UTF-8 " + log + " | tac | iconv -f UTF-8 -t CP932 > /dev/null",
+        "iconv -f UTF-8 -t CP932 " + quoted(utf8Path) + " > /dev/null",
+    };
+    std::array<double, kToolCount> best;
+    best.fill(1e30);
+    for (int run = 0; run < runs; ++run)
+        for (int tool = 0; tool < kToolCount; ++tool)
+            best[tool] = std::min(best[tool], timeShell(commands[tool]));
+    return best;
+}
+
+// ---- one size --------------------------------------------------------------------------------
+
+struct SizeFigures {
+    int megabytes = 0;
+    std::array<double, kToolCount> tools{};
+    ChildFigures editor;
+};
+
+QString writeLog(const QString& folder, int megabytes) {
+    const QString path = QStringLiteral("%1/log_%2MB.txt").arg(folder).arg(megabytes);
+    QFile file(path);
+    const QByteArray log = bench::GenerateCp932Log(qsizetype(megabytes) * 1024 * 1024);
+    if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return path;
+}
+
+// The best time of each step over the runs; the peaks of the run with the best Open.
+ChildFigures bestEditor(const QString& logPath, const QString& folder, int runs) {
+    ChildFigures best = runEditorInChild(logPath, folder);
+    for (int run = 1; run < runs; ++run) {
+        const ChildFigures next = runEditorInChild(logPath, folder);
+        for (int step = 0; step < kStepCount; ++step)
+            best.steps[step].seconds = std::min(best.steps[step].seconds, next.steps[step].seconds);
+    }
+    return best;
+}
+
+SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
+    SizeFigures figures;
+    figures.megabytes = megabytes;
+    const QString logPath = writeLog(folder, megabytes);
+    // The text Save encodes is the log's own text, with line breaks where the commas were.
+    const QString utf8Path = logPath + QStringLiteral(".utf8");
+    const QString copyPath = logPath + QStringLiteral(".copy");
+    timeShell("iconv -f CP932 -t UTF-8 " + quoted(logPath) + " > " + quoted(utf8Path));
+    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
+    figures.editor = bestEditor(logPath, folder, runs);
+    for (const QString& path : {logPath, utf8Path, copyPath})
+        QFile::remove(path);
+    return figures;
+}
+
+// ---- report ----------------------------------------------------------------------------------
+
+double mb(long kb) {
+    return double(kb) / 1024.0;
+}
+
+double goalBase(const SizeFigures& size, int step) {
+    switch (step) {
+    case kOpen:
+        return size.tools[kDecode];
+    case kSave:
+        return size.tools[kEncode];
+    default:
+        return size.tools[kPipeline];
+    }
+}
+
+const char* goalBaseName(int step) {
+    return step == kOpen ? "iconv-dec" : step == kSave ? "iconv-enc" : "pipeline";
+}
+
+void printSize(const SizeFigures& size) {
+    std::printf("\n== %d MB: %lld chars in the text area, %lld bytes saved; window alone %.0f MB\n",
+                size.megabytes, static_cast<long long>(size.editor.textChars),
+                static_cast<long long>(size.editor.savedBytes), mb(size.editor.startKb));
+    for (int tool = 0; tool < kToolCount; ++tool)
+        std::printf("   %-10s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
+                    size.tools[tool] / size.megabytes);
+    std::printf("   %-8s %8s %8s %9s %6s %4s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio", "",
+                "peak MB", "after MB");
+    for (int step = 0; step < kStepCount; ++step) {
+        const StepFigures& figures = size.editor.steps[step];
+        const double ratio = figures.seconds / goalBase(size, step);
+        std::printf("   %-8s %8.3f %8.4f %9s %6.2f %4s %8.0f %8.0f\n", kStepNames[step],
+                    figures.seconds, figures.seconds / size.megabytes, goalBaseName(step), ratio,
+                    ratio <= 2.0 ? "ok" : "MISS", mb(figures.peakKb), mb(figures.afterKb));
+    }
+    long peak = 0;
+    for (const int step : {kOpen, kSave, kReverse})
+        peak = std::max(peak, size.editor.steps[step].peakKb);
+    std::printf("   peak of Open, Save and Reverse in one process: %.0f MB (%s, goal < 1024 MB)\n",
+                mb(peak), peak < 1024 * 1024 ? "ok" : "MISS");
+}
+
+// Seconds per MB at the largest size against the next smaller one: above 1 grows faster than
+// the log (1 MB runs are dominated by fixed costs, so the larger pair is the telling one).
+void printLinearity(const std::vector<SizeFigures>& sizes) {
+    if (sizes.size() < 2)
+        return;
+    const SizeFigures& small = sizes[sizes.size() - 2];
+    const SizeFigures& large = sizes.back();
+    std::printf("\n== growth of s/MB from %d to %d MB (goal: about 1 or below)\n", small.megabytes,
+                large.megabytes);
+    for (int step = 0; step < kStepCount; ++step) {
+        const double growth = (large.editor.steps[step].seconds / large.megabytes) /
+                              (small.editor.steps[step].seconds / small.megabytes);
+        std::printf("   %-8s %6.2f %s\n", kStepNames[step], growth, growth <= 1.3 ? "ok" : "MISS");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    std::vector<int> sizes;
+    for (int arg = 2; arg < argc; ++arg)
+        sizes.push_back(std::atoi(argv[arg]));
+    if (sizes.empty())
+        sizes = {1, 10, 100};
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    std::printf("e2e: %d editor run(s) a size (best time), tools best of %d; folder %s\n", runs,
+                std::max(runs, 3), qPrintable(folder.path()));
+    std::vector<SizeFigures> measured;
+    for (const int megabytes : sizes) {
+        measured.push_back(measureSize(folder.path(), megabytes, runs));
+        printSize(measured.back());
+        std::fflush(stdout);
+    }
+    printLinearity(measured);
+    return 0;
+}
