@@ -37,10 +37,9 @@ std::unique_ptr<QSaveFile> createWriter(const QString& path) {
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isFile() && !existing.isDir())
         throw fileFailure(FileAction::Create, path, kNotOrdinaryFile);
+    // Never written in place, not even where the folder takes no temporary file: a write that
+    // failed half-way would leave neither the earlier content nor the new one.
     auto writer = std::make_unique<QSaveFile>(path);
-    // A folder that allows no temporary file but holds a writable file is still written,
-    // then in place.
-    writer->setDirectWriteFallback(true);
     errno = 0;
     if (!writer->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int reported = errno != 0 ? errno : EIO;
