@@ -1,5 +1,7 @@
 #include "core/field_reader.h"
 
+#include <algorithm>
+
 namespace quirna {
 namespace {
 
@@ -9,16 +11,16 @@ bool isLineEnd(char16_t unit) {
 
 } // namespace
 
-QString FieldReader::next() {
+QStringView FieldReader::nextView() {
     const qsizetype size = text_.size();
     const char16_t* units = QStringView(text_).utf16();
     while (pos_ < size && units[pos_] == u' ')
         ++pos_;
     if (pos_ >= size)
-        return QString();
+        return QStringView();
     if (units[pos_] != u'"') {
         const qsizetype end = findDelimiter(pos_);
-        QString field = text_.sliced(pos_, end - pos_);
+        const QStringView field = QStringView(text_).sliced(pos_, end - pos_);
         pos_ = end;
         consumeDelimiter();
         return field;
@@ -27,15 +29,76 @@ QString FieldReader::next() {
     qsizetype quote = start;
     while (quote < size && units[quote] != u'"' && !isLineEnd(units[quote]))
         ++quote;
-    QString field = text_.sliced(start, quote - start);
+    QStringView field = QStringView(text_).sliced(start, quote - start);
     pos_ = quote;
     if (quote < size && units[quote] == u'"') {
         const qsizetype tail = quote + 1;
         pos_ = findDelimiter(tail);
-        field += QStringView(text_).sliced(tail, pos_ - tail);
+        quoted_ = field.toString();
+        quoted_ += QStringView(text_).sliced(tail, pos_ - tail);
+        field = quoted_;
     }
     consumeDelimiter();
     return field;
+}
+
+QString FieldReader::joinRest(QStringView separator) {
+    if (separator == QStringView(u"\r\n") && restIsPlainLines())
+        return takeRestAsLines();
+    QString joined;
+    const QStringView rest = QStringView(text_).sliced(std::min(pos_, text_.size()));
+    // A comma is the only delimiter that may be shorter than the separator.
+    joined.reserve(rest.size() + rest.count(u',') * std::max<qsizetype>(separator.size() - 1, 0));
+    if (!atEnd()) {
+        joined += nextView();
+        while (!atEnd()) {
+            joined += separator;
+            joined += nextView();
+        }
+    }
+    text_ = QString();
+    quoted_ = QString();
+    pos_ = 0;
+    return joined;
+}
+
+// Lines ended by CR LF, none starting with a space, and no comma or quote anywhere: every field
+// is then a whole line, an empty one included.
+bool FieldReader::restIsPlainLines() const {
+    const qsizetype size = text_.size();
+    const char16_t* units = QStringView(text_).utf16();
+    for (qsizetype at = pos_; at < size; ++at) {
+        switch (units[at]) {
+        case u',':
+        case u'"':
+            return false;
+        case u' ':
+            if (at == pos_ || units[at - 1] == u'\n')
+                return false;
+            break;
+        case u'\r':
+            if (at + 1 >= size || units[at + 1] != u'\n')
+                return false;
+            ++at;
+            break;
+        case u'\n':
+            return false; // a CR LF's LF is stepped over above
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QString FieldReader::takeRestAsLines() {
+    QString lines = std::move(text_);
+    text_ = QString();
+    if (pos_ > 0)
+        lines.remove(0, pos_);
+    pos_ = 0;
+    if (lines.endsWith(u"\r\n"))
+        lines.chop(2);
+    return lines;
 }
 
 qsizetype FieldReader::findDelimiter(qsizetype from) const {

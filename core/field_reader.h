@@ -17,15 +17,26 @@ class FieldReader {
     explicit FieldReader(QString text) : text_(std::move(text)) {}
 
     // The next field; "" once the text is used up.
-    QString next();
+    QString next() { return nextView().toString(); }
+    // The next field without a copy of its own; valid until the next call on this reader.
+    QStringView nextView();
     bool atEnd() const { return pos_ >= text_.size(); }
+
+    // Every field left, joined by the separator, in one buffer; the reader is used up and its
+    // text released. When nothing would make a field differ from its line (no comma, quote,
+    // space at a line's start, or line end other than CR LF) and the separator is CR LF, the
+    // result is the text itself less its final CR LF, taken without a copy.
+    QString joinRest(QStringView separator);
 
   private:
     qsizetype findDelimiter(qsizetype from) const;
     void consumeDelimiter();
+    bool restIsPlainLines() const;
+    QString takeRestAsLines();
 
     QString text_;
     qsizetype pos_ = 0;
+    QString quoted_; // the field that nextView() had to put together from a quoted part and a tail
 };
 
 } // namespace quirna

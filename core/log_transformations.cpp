@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/field_builders.h"
+#include "core/free_memory.h"
 #include "core/program_folder.h"
 
 #include <new>
@@ -38,7 +39,7 @@ template <typename Builder>
 void readFields(RecordFiles& files, const QString& path, TextEncoding encoding, Builder& builder) {
     const RecordFiles::Handle handle = files.OpenForReading(path, encoding);
     while (!files.AtEnd(handle))
-        builder.add(files.InputField(handle));
+        builder.add(files.InputFieldView(handle));
     files.CloseAllFiles();
 }
 
@@ -75,11 +76,16 @@ template <typename MakeBuilder>
 void runTransformation(UiServices& ui, RecordFiles& files, TextEncoding encoding,
                        MakeBuilder makeBuilder, bool removeWorkFile) {
     BusyScope busy(ui);
-    const QString result =
-        transformThroughWorkFile(ui, files, encoding, std::move(makeBuilder), removeWorkFile);
-    UndoStepScope undoStep(ui);
-    ui.SetText(QString());
-    ui.SetText(result);
+    qsizetype resultChars = 0;
+    {
+        const QString result =
+            transformThroughWorkFile(ui, files, encoding, std::move(makeBuilder), removeWorkFile);
+        UndoStepScope undoStep(ui);
+        ui.SetText(QString());
+        ui.SetText(result);
+        resultChars = result.size();
+    }
+    ReturnFreedMemory(resultChars);
 }
 
 // Room for the text's lines, each field followed by CR LF. Room that stays unused is never

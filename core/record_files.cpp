@@ -122,6 +122,14 @@ QString RecordFiles::InputField(Handle handle) {
     return reader(handle).reader.next();
 }
 
+QStringView RecordFiles::InputFieldView(Handle handle) {
+    return reader(handle).reader.nextView();
+}
+
+QString RecordFiles::InputJoinedFields(Handle handle, QStringView separator) {
+    return reader(handle).reader.joinRest(separator);
+}
+
 bool RecordFiles::AtEnd(Handle handle) const {
     return reader(handle).reader.atEnd();
 }

@@ -48,6 +48,10 @@ class RecordFiles {
     void PrintEncodedLine(Handle handle, QByteArrayView bytes);
 
     QString InputField(Handle handle);
+    // The next field without a copy; valid until the next call on the handle or its close.
+    QStringView InputFieldView(Handle handle);
+    // Every field left, joined by the separator; the file's text is released at once.
+    QString InputJoinedFields(Handle handle, QStringView separator);
     bool AtEnd(Handle handle) const;
     TextEncoding EncodingOf(Handle handle) const;
 

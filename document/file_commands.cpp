@@ -1,6 +1,7 @@
 #include "document/file_commands.h"
 
 #include "core/failure.h"
+#include "core/free_memory.h"
 #include "core/text_encoding.h"
 #include "document/open_limits.h"
 
@@ -59,14 +60,18 @@ void FileCommands::subNewDoc() {
 void FileCommands::subOpen() {
     if (!MaybeSave())
         return;
+    qsizetype shownChars = 0;
     try {
         ensureSaveDir();
         state_.strFilePath = ui_.ShowFileDialog(dialogRequest(FileDialogKind::Open, kOpenTitle));
         state_.filePathHoldsDocument = false;
         BusyScope busy(ui_); // reading and showing a large file both take a while
         TextEncoding encoding = TextEncoding::Cp932;
-        const QString text = readDocument(state_.strFilePath, encoding);
-        ui_.SetText(text);
+        {
+            const QString text = readDocument(state_.strFilePath, encoding);
+            ui_.SetText(text);
+            shownChars = text.size();
+        }
         ui_.ClearUndoHistory();
         ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
         state_.intDocChanged = kFalse;
@@ -77,6 +82,7 @@ void FileCommands::subOpen() {
     } catch (const std::bad_alloc&) {
         reportOutOfMemory();
     }
+    ReturnFreedMemory(shownChars);
 }
 
 // Reads every field and joins them with CRLF; the text area is left alone until all of the
@@ -86,14 +92,7 @@ QString FileCommands::readDocument(const QString& path, TextEncoding& encoding) 
     const RecordFiles::Handle handle =
         files_.OpenForReading(path, std::nullopt, kDocumentReadLimits);
     encoding = files_.EncodingOf(handle);
-    QString text;
-    if (!files_.AtEnd(handle)) {
-        text += files_.InputField(handle);
-        while (!files_.AtEnd(handle)) {
-            text += kLineBreak;
-            text += files_.InputField(handle);
-        }
-    }
+    QString text = files_.InputJoinedFields(handle, kLineBreak);
     files_.CloseAllFiles();
     return text;
 }
@@ -146,6 +145,9 @@ bool FileCommands::writeDocument() {
         files_.PrintEncodedLine(handle, encoded.bytes);
         files_.CloseAllFiles();
     }
+    const qsizetype written = encoded.bytes.size();
+    encoded = EncodedText();
+    ReturnFreedMemory(written);
     ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
     state_.intDocChanged = kFalse;
     return true;

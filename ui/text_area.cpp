@@ -29,7 +29,22 @@ const QList<QKeyCombination>& TextArea::menuKeys() {
     return keys;
 }
 
+// Nothing here is ever styled, so the document keeps no style byte for every text byte: a large
+// log then takes half the memory and goes in faster. Code page and line-end mode belong to the
+// document, so they are set after this.
+void TextArea::useUnstyledDocument() {
+    const long document =
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE));
+    if (document == 0)
+        return;
+    void* pointer = reinterpret_cast<void*>(document);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, pointer);
+    // The editor holds its own reference now and releases the document when it goes.
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, pointer);
+}
+
 void TextArea::setUpPlainText() {
+    useUnstyledDocument();
     setLexer(nullptr);
     // Without UTF-8 mode QScintilla stores and returns text as Latin-1.
     setUtf8(true);

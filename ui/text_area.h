@@ -29,6 +29,7 @@ class TextArea : public QsciScintilla {
     void clearUndoHistory();
 
   private:
+    void useUnstyledDocument();
     void setUpPlainText();
     void releaseMenuKeys();
 };
