@@ -2,6 +2,7 @@
 
 #include "core/field_reader.h"
 #include "core/file_failure.h"
+#include "core/in_place_file.h"
 #include "core/whole_file.h"
 
 #include <QFile>
@@ -16,8 +17,13 @@ namespace quirna {
 struct RecordFiles::OpenFile {
     QString path;
     TextEncoding encoding = TextEncoding::Cp932;
-    std::unique_ptr<QSaveFile> writer; // null for a file opened for reading
-    bool writeFailed = false;          // a failed write is never committed
+    std::unique_ptr<QSaveFile> writer; // null for a file opened for reading or in place
+    // A file whose folder takes no temporary file collects its content here and is rewritten
+    // in place at the close, once the disk is known to hold all of it.
+    std::optional<QByteArray> inPlace;
+    bool writeFailed = false; // a failed write is never committed
+
+    bool isWriting() const { return writer || inPlace; }
     FieldReader reader;
 };
 
@@ -30,22 +36,29 @@ Failure badHandle(RecordFiles::Handle handle, const QString& why) {
                    QStringLiteral("ファイル番号 %1 は%2").arg(handle).arg(why));
 }
 
-std::unique_ptr<QSaveFile> createWriter(const QString& path) {
+// Opens a temporary file beside the target that replaces it at the close. Where the folder
+// takes no temporary file but the file itself may be written, the file is rewritten in place
+// instead (QSaveFile's own fallback would truncate it first, and a failed write would then leave
+// neither the earlier content nor the new one).
+struct Writer {
+    std::unique_ptr<QSaveFile> file; // null when the file is rewritten in place
+};
+
+Writer createWriter(const QString& path) {
     if (path.isEmpty())
         throw fileFailure(FileAction::Create, path, ENOENT);
     // QSaveFile would rename its temporary file over a device node or a pipe.
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isFile() && !existing.isDir())
         throw fileFailure(FileAction::Create, path, kNotOrdinaryFile);
-    // Never written in place, not even where the folder takes no temporary file: a write that
-    // failed half-way would leave neither the earlier content nor the new one.
     auto writer = std::make_unique<QSaveFile>(path);
     errno = 0;
-    if (!writer->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int reported = errno != 0 ? errno : EIO;
-        throw fileFailure(FileAction::Create, path, diagnoseWriteError(path, reported));
-    }
-    return writer;
+    if (writer->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {std::move(writer)};
+    const int reported = errno != 0 ? errno : EIO;
+    if ((reported == EACCES || reported == EPERM) && canRewriteInPlace(path))
+        return {nullptr};
+    throw fileFailure(FileAction::Create, path, diagnoseWriteError(path, reported));
 }
 
 // Gets the content onto the disk before the new file takes the old one's place: QSaveFile
@@ -75,7 +88,10 @@ RecordFiles::Handle RecordFiles::OpenForWriting(const QString& path, TextEncodin
     auto openFile = std::make_unique<OpenFile>();
     openFile->path = path;
     openFile->encoding = encoding;
-    openFile->writer = createWriter(path);
+    Writer writer = createWriter(path);
+    openFile->writer = std::move(writer.file);
+    if (!openFile->writer)
+        openFile->inPlace.emplace();
     OpenFile& added = *openFile;
     const Handle handle = add(std::move(openFile));
     write(added, byteOrderMark(encoding));
@@ -143,9 +159,10 @@ void RecordFiles::CloseAllFiles() {
     const auto closing = std::move(files_);
     files_.clear();
     for (const auto& [handle, openFile] : closing) {
-        if (!openFile->writer || openFile->writeFailed)
+        if (!openFile->isWriting() || openFile->writeFailed)
             continue; // dropping an uncommitted QSaveFile leaves the old file as it was
-        const int error = commitWriter(*openFile->writer);
+        const int error = openFile->writer ? commitWriter(*openFile->writer)
+                                           : rewriteInPlace(openFile->path, *openFile->inPlace);
         if (error != 0 && !first)
             first = fileFailure(FileAction::Save, openFile->path, error);
     }
@@ -182,14 +199,14 @@ RecordFiles::OpenFile& RecordFiles::file(Handle handle) const {
 
 RecordFiles::OpenFile& RecordFiles::reader(Handle handle) const {
     OpenFile& openFile = file(handle);
-    if (openFile.writer)
+    if (openFile.isWriting())
         throw badHandle(handle, QStringLiteral("書き込み用に開かれています"));
     return openFile;
 }
 
 RecordFiles::OpenFile& RecordFiles::writer(Handle handle) const {
     OpenFile& openFile = file(handle);
-    if (!openFile.writer)
+    if (!openFile.isWriting())
         throw badHandle(handle, QStringLiteral("読み込み用に開かれています"));
     return openFile;
 }
@@ -214,6 +231,10 @@ void RecordFiles::write(OpenFile& openFile, QByteArrayView bytes) {
         throw Failure(Failure::kDeviceIo,
                       QStringLiteral("ファイルに書き込めません: %1 (前の書き込みに失敗しています)")
                           .arg(openFile.path));
+    if (openFile.inPlace) {
+        openFile.inPlace->append(bytes);
+        return;
+    }
     errno = 0;
     if (openFile.writer->write(bytes.data(), bytes.size()) == bytes.size())
         return;

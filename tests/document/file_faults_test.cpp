@@ -5,7 +5,9 @@
 //   file-size limit    RLIMIT_FSIZE in this process, SIGXFSZ ignored (always available)
 //   locked folder      a folder the process may not write while the file is writable; needs a
 //                      process without cap_dac_override (an ordinary user, or root after
-//                      setpriv --bounding-set=-dac_override); also with the file-size limit
+//                      setpriv --bounding-set=-dac_override). The file is then rewritten in
+//                      place, so the table takes it together with the file-size limit, and a
+//                      test of its own shows the rewrite.
 // tests/document/file_faults.sh makes the mounts as root in a private mount namespace and drops
 // the capabilities; a fault that is not available here skips its cases.
 //
@@ -63,8 +65,9 @@ QString reasonFor(Fault fault) {
     case Fault::FileSizeLimit:
         return QStringLiteral("大きすぎ");
     case Fault::LockedFolder:
-    case Fault::LockedFolderAndSizeLimit:
         return QStringLiteral("アクセス権");
+    case Fault::LockedFolderAndSizeLimit:
+        return QStringLiteral("大きすぎ");
     }
     return QString();
 }
@@ -336,7 +339,13 @@ TEST_P(FileFaults, TellsWhyAndKeepsTextAndFiles) {
     folder->disarm();
 
     ASSERT_TRUE(outcome.told) << outcome.error.toStdString();
-    EXPECT_TRUE(outcome.told->contains(reasonFor(fault()))) << outcome.told->toStdString();
+    // A new file cannot be made in a locked folder at all; an existing one is refused by the
+    // size check before its rewrite in place.
+    const QString reason =
+        command() == Command::SaveAsNew && fault() == Fault::LockedFolderAndSizeLimit
+            ? reasonFor(Fault::LockedFolder)
+            : reasonFor(fault());
+    EXPECT_TRUE(outcome.told->contains(reason)) << outcome.told->toStdString();
     EXPECT_TRUE(outcome.told->contains(target())) << outcome.told->toStdString();
     EXPECT_EQ(session.ui.text, textBefore);
     EXPECT_EQ(session.ui.changeCount, changesBefore);
@@ -368,14 +377,45 @@ INSTANTIATE_TEST_SUITE_P(
                                          Command::Reverse, Command::Tailcut, Command::Lineins,
                                          Command::SettingsAtClose),
                        ::testing::Values(Fault::FullDisk, Fault::ReadOnlyFolder,
-                                         Fault::FileSizeLimit, Fault::LockedFolder,
-                                         Fault::LockedFolderAndSizeLimit)),
+                                         Fault::FileSizeLimit, Fault::LockedFolderAndSizeLimit)),
     [](const auto& info) {
         return std::string(commandName(std::get<0>(info.param))) + "_" +
                faultName(std::get<1>(info.param));
     });
 
 // --- Faults outside the table ---
+
+// A folder that takes no temporary file: an existing, writable file is rewritten in place, and
+// nothing else appears in the folder; a new file cannot be made there.
+TEST(FileFaultsMore, LockedFolderRewritesExistingFilesInPlace) {
+    LockedFolder folder(false);
+    if (!folder.unavailable().isEmpty()) {
+        GTEST_SKIP() << folder.unavailable().toStdString();
+    }
+    for (const auto& [name, bytes] : earlierFiles())
+        folder.put(name, bytes);
+    const QString earlier = QDir(folder.path()).filePath(QStringLiteral("earlier.txt"));
+    DocumentSession s;
+    s.open(earlier);
+    s.type(kEdit);
+    s.state.strSaveDir = kSaveDir;
+    s.ui.programFolder = folder.path();
+    ASSERT_NO_FATAL_FAILURE(folder.arm());
+    const QStringList entries = DocumentSession::entries(folder.path());
+
+    s.commands.subSave(0);
+    UnloadSettings(s.ui, s.files, s.state);
+    s.saveAs(QDir(folder.path()).filePath(QStringLiteral("new.txt")));
+    folder.disarm();
+
+    EXPECT_EQ(ReadBytes(earlier),
+              encodeText(kEdit + QStringLiteral("\r\n"), TextEncoding::Cp932).bytes);
+    EXPECT_EQ(ReadBytes(QDir(folder.path()).filePath(kSettingsFileName)),
+              encodeText(kSaveDir + QStringLiteral("\r\n"), TextEncoding::Cp932).bytes);
+    ASSERT_EQ(s.ui.messages.size(), 1u) << "only the new file is refused";
+    EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("アクセス権")));
+    EXPECT_EQ(DocumentSession::entries(folder.path()), entries);
+}
 
 void expectOneMessage(const DocumentSession& s, const QString& reason, const QString& name) {
     ASSERT_EQ(s.ui.messages.size(), 1u);
