@@ -3,13 +3,15 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {
 
-// Qt's own dialog texts (file dialog columns, context menus, standard buttons) in Japanese, to
-// match the rest of the interface whatever the desktop's language is.
+// Qt's own dialog texts (file dialog columns, context menus, standard buttons) and its dates
+// and numbers in Japanese, to match the rest of the interface whatever the desktop's language is.
 void loadJapaneseQtTexts(QApplication& app, QTranslator& translator) {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     if (translator.load(QStringLiteral("qtbase_ja"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&translator);
