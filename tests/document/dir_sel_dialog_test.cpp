@@ -1,4 +1,5 @@
 #include "document/dir_sel_dialog.h"
+#include "support/qt_printers.h"
 
 #include "document/mounted_drives.h"
 
@@ -15,11 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
 
 namespace quirna {
 namespace {

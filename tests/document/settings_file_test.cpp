@@ -3,6 +3,7 @@
 #include "core/program_folder.h"
 #include "document/file_commands.h"
 #include "support/fake_ui_services.h"
+#include "support/qt_printers.h"
 #include "support/test_files.h"
 #include "ui/frm_main.h"
 
@@ -16,11 +17,6 @@
 
 #include <optional>
 #include <ostream>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
 
 namespace quirna {
 namespace {

@@ -1,13 +1,9 @@
+#include "support/qt_printers.h"
 #include "ui/file_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace quirna {
 namespace {

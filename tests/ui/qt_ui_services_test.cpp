@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "ui/qt_ui_services.h"
 
 #include "core/failure.h"
@@ -21,11 +22,6 @@
 #include <deque>
 
 #include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace quirna {
 namespace {

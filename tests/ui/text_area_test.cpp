@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "ui/text_area.h"
 
 #include <Qsci/qscicommandset.h>
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace quirna {
 namespace {
