@@ -5,7 +5,7 @@
 #include "core/record_files.h"
 #include "document/file_commands.h"
 #include "support/log_generator.h"
-#include "support/memory_ui_services.h"
+#include "tests/support/memory_ui_services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +25,7 @@ namespace {
 using namespace quirna;
 
 // The in-memory window, answering the file dialogs with the next path.
-class ScriptedUi : public bench::MemoryUiServices {
+class ScriptedUi : public test::MemoryUiServices {
   public:
     QString nextPath;
     int messages = 0;

@@ -5,7 +5,7 @@
 #include "core/failure.h"
 #include "core/log_transformations.h"
 #include "support/log_generator.h"
-#include "support/memory_ui_services.h"
+#include "tests/support/memory_ui_services.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,7 +63,7 @@ double secondsSince(Clock::time_point start) {
 // Runs in the child: load the log as Open would, then time the whole command.
 Measurement measureHere(const Transformation& transformation, const QString& logPath,
                         const QString& folder) {
-    bench::MemoryUiServices ui;
+    test::MemoryUiServices ui;
     ui.programFolder = folder;
     {
         QFile file(logPath);

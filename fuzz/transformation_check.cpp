@@ -3,7 +3,7 @@
 #include "core/failure.h"
 #include "core/log_transformations.h"
 #include "core/record_files.h"
-#include "fuzz/memory_ui_services.h"
+#include "tests/support/memory_ui_services.h"
 #include "fuzz/problem_text.h"
 #include "fuzz/utf16_units.h"
 
@@ -80,7 +80,7 @@ using Transformation = void (*)(UiServices&, RecordFiles&, TextEncoding);
 
 QString run(Transformation transformation, const QString& text, const Case& c,
             const QString& folder) {
-    MemoryUiServices ui;
+    test::MemoryUiServices ui;
     ui.text = text;
     ui.promptAnswer = c.searchText;
     ui.programFolder = folder;

@@ -4,15 +4,15 @@
 
 #include <QString>
 
-namespace quirna::fuzz {
+namespace quirna::test {
 
-// The least UiServices the transformations need: the text area is a string, the prompt gives
-// a fixed answer and the program folder is a folder of the caller's choosing. No widgets, so
-// it runs without a QApplication.
+// The least UiServices the commands need, for benchmarks and fuzz targets: the text area is a
+// string, the prompt gives a fixed answer and the program folder is a folder of the caller's
+// choosing. No widgets, so it runs without a QApplication and times only the commands' work.
 class MemoryUiServices : public UiServices {
   public:
     QString text;
-    QString promptAnswer;
+    QString promptAnswer = QStringLiteral("(");
     QString programFolder;
 
     int ShowMessage(const QString&, int, const std::optional<QString>&) override {
@@ -40,4 +40,4 @@ class MemoryUiServices : public UiServices {
     void SetBusy(bool) override {}
 };
 
-} // namespace quirna::fuzz
+} // namespace quirna::test
