@@ -49,8 +49,7 @@ void FileCommands::subNewDoc() {
     if (!MaybeSave())
         return;
     ui_.SetCaption(kNewDocumentCaption);
-    ui_.SetText(QString());
-    ui_.ClearUndoHistory();
+    ui_.SetTextForgettingUndo(QString());
     state_.encoding = TextEncoding::Cp932;
     // strFilePath still names the earlier document's file, which must not receive this one
     // without asking.
@@ -69,10 +68,9 @@ void FileCommands::subOpen() {
         TextEncoding encoding = TextEncoding::Cp932;
         {
             const QString text = readDocument(state_.strFilePath, encoding);
-            ui_.SetText(text);
+            ui_.SetTextForgettingUndo(text);
             shownChars = text.size();
         }
-        ui_.ClearUndoHistory();
         ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
         state_.intDocChanged = kFalse;
         state_.encoding = encoding;

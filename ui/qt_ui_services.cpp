@@ -131,6 +131,11 @@ void QtUiServices::ClearUndoHistory() {
     textArea_.clearUndoHistory();
 }
 
+void QtUiServices::SetTextForgettingUndo(const QString& text) {
+    ChangeBatch batch(*this);
+    textArea_.setTextForgettingUndo(text);
+}
+
 void QtUiServices::SetBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -46,6 +46,7 @@ class QtUiServices : public UiServices {
     void BeginUndoStep() override;
     void EndUndoStep() override;
     void ClearUndoHistory() override;
+    void SetTextForgettingUndo(const QString& text) override;
     void SetBusy(bool busy) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }

@@ -3,6 +3,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QAccessible>
 #include <QApplication>
 
 namespace quirna {
@@ -86,11 +87,39 @@ QString TextArea::wholeText() const {
 }
 
 void TextArea::setText(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    replaceAll(text.toUtf8(), true);
+}
+
+void TextArea::setTextForgettingUndo(const QString& text) {
+    replaceAll(text.toUtf8(), false);
+    clearUndoHistory();
+}
+
+// Every insert and delete is normally reported with its text, and QScintilla turns each report
+// into a QString for assistive tools and into a copy of its own: for a whole large document
+// that is two conversions and a copy per replace. While no assistive tool listens, the reports
+// are switched off for the replace and textChanged is raised here once instead, just as a
+// replace that inserts or deletes anything raises it.
+void TextArea::replaceAll(const QByteArray& bytes, bool undoable) {
+    const bool changes = SendScintilla(SCI_GETLENGTH) > 0 || !bytes.isEmpty();
+    const bool quiet = !QAccessible::isActive();
+    const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+    if (quiet)
+        SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    // Undo collection off spares Scintilla a copy of the whole text for a step nobody keeps.
+    if (!undoable)
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     beginUndoAction();
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
     endUndoAction();
+    if (!undoable)
+        SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    if (quiet) {
+        SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+        if (changes)
+            emit textChanged();
+    }
 }
 
 void TextArea::clearUndoHistory() {

@@ -25,10 +25,13 @@ class TextArea : public QsciScintilla {
     // history is kept, so a command that rewrites the text can be undone; embedded NUL
     // characters are kept too.
     void setText(const QString& text) override;
+    // Replaces the whole text and forgets every undo step, without recording the replace.
+    void setTextForgettingUndo(const QString& text);
     // Forgets every undo step.
     void clearUndoHistory();
 
   private:
+    void replaceAll(const QByteArray& bytes, bool undoable);
     void useUnstyledDocument();
     void setUpPlainText();
     void releaseMenuKeys();

@@ -73,6 +73,12 @@ public:
     virtual void EndUndoStep() = 0;
     // Forgets every undo step (a new or freshly opened document).
     virtual void ClearUndoHistory() = 0;
+    // Sets the text of a new or freshly opened document and forgets every undo step; the text
+    // area may skip recording a step that is forgotten at once.
+    virtual void SetTextForgettingUndo(const QString& text) {
+        SetText(text);
+        ClearUndoHistory();
+    }
 
     // A wait cursor while a command works on files.
     virtual void SetBusy(bool busy) = 0;

@@ -167,6 +167,28 @@ TEST_F(QtUiServicesTest, ClearUndoHistoryForgetsEveryStep) {
     EXPECT_EQ(ui_.Text(), QStringLiteral("b"));
 }
 
+// The replace that New and Open use records no step, yet afterwards edits are recorded, set
+// texts undo back to it and typed keys raise Change again.
+TEST_F(QtUiServicesTest, TextSetForgettingUndoLeavesAWorkingHistory) {
+    ui_.SetText(QStringLiteral("old"));
+    changes_.clear();
+    ui_.SetTextForgettingUndo(QStringLiteral("opened"));
+    EXPECT_EQ(changes_, QStringList{QStringLiteral("opened")});
+    EXPECT_FALSE(area_->isUndoAvailable());
+
+    ui_.SetText(QStringLiteral("reversed"));
+    area_->undo();
+    EXPECT_EQ(ui_.Text(), QStringLiteral("opened"));
+    EXPECT_FALSE(area_->isUndoAvailable());
+
+    window_.show();
+    area_->setFocus();
+    area_->setCursorPosition(0, 0);
+    changes_.clear();
+    QTest::keyClick(area_, Qt::Key_X);
+    EXPECT_EQ(changes_, QStringList{QStringLiteral("xopened")});
+}
+
 // --- message boxes and the prompt ---
 
 TEST_F(QtUiServicesTest, ShowMessageOffersTheStylesButtonsAndGivesTheAnswer) {
