@@ -12,6 +12,7 @@
 #include "document/file_commands.h"
 #include "document/mdl_function.h"
 #include "support/log_generator.h"
+#include "support/measure.h"
 #include "ui/qt_ui_services.h"
 #include "ui/text_area.h"
 
@@ -31,35 +32,9 @@
 #include <vector>
 
 using namespace quirna;
+using namespace quirna::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// ---- /proc figures -------------------------------------------------------------------------
-
-long statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// Starts the peak (VmHWM) afresh at the present resident size.
-void resetPeak() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 
 // ---- the editor's steps, in the child --------------------------------------------------------
 
@@ -184,35 +159,18 @@ ChildFigures runEditorInChild(const QString& logPath, const QString& folder) {
 
 // ---- the shell's tools -----------------------------------------------------------------------
 
-QByteArray quoted(const QString& path) {
-    QByteArray bytes = QFile::encodeName(path);
-    bytes.replace('\'', "'\\''");
-    return '\'' + bytes + '\'';
-}
-
-double timeShell(const QByteArray& command) {
-    const QByteArray full =
-        "bash -c " + quoted(QString::fromLocal8Bit("set -o pipefail; " + command));
-    const Clock::time_point start = Clock::now();
-    if (std::system(full.constData()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.constData());
-        std::exit(1);
-    }
-    return secondsSince(start);
-}
-
 enum Tool { kCat, kCp, kDecode, kPipeline, kEncode, kToolCount };
 const char* const kToolNames[kToolCount] = {"cat", "cp", "iconv-dec", "pipeline", "iconv-enc"};
 
 std::array<double, kToolCount> timeTools(const QString& logPath, const QString& utf8Path,
                                          const QString& copyPath, int runs) {
-    const QByteArray log = quoted(logPath);
+    const QByteArray log = shellQuote(logPath);
     const QByteArray commands[kToolCount] = {
         "cat " + log + " > /dev/null",
-        "cp " + log + ' ' + quoted(copyPath),
+        "cp " + log + ' ' + shellQuote(copyPath),
         "iconv -f CP932 -t UTF-8 " + log + " > /dev/null",
         "iconv -f CP932 -t UTF-8 " + log + " | tac | iconv -f UTF-8 -t CP932 > /dev/null",
-        "iconv -f UTF-8 -t CP932 " + quoted(utf8Path) + " > /dev/null",
+        "iconv -f UTF-8 -t CP932 " + shellQuote(utf8Path) + " > /dev/null",
     };
     std::array<double, kToolCount> best;
     best.fill(1e30);
@@ -230,17 +188,6 @@ struct SizeFigures {
     ChildFigures editor;
 };
 
-QString writeLog(const QString& folder, int megabytes) {
-    const QString path = QStringLiteral("%1/log_%2MB.txt").arg(folder).arg(megabytes);
-    QFile file(path);
-    const QByteArray log = bench::GenerateCp932Log(qsizetype(megabytes) * 1024 * 1024);
-    if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-    return path;
-}
-
 // The best time of each step over the runs; the peaks of the run with the best Open.
 ChildFigures bestEditor(const QString& logPath, const QString& folder, int runs) {
     ChildFigures best = runEditorInChild(logPath, folder);
@@ -255,11 +202,11 @@ ChildFigures bestEditor(const QString& logPath, const QString& folder, int runs)
 SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
     SizeFigures figures;
     figures.megabytes = megabytes;
-    const QString logPath = writeLog(folder, megabytes);
+    const QString logPath = writeCp932Log(folder, megabytes);
     // The text Save encodes is the log's own text, with line breaks where the commas were.
     const QString utf8Path = logPath + QStringLiteral(".utf8");
     const QString copyPath = logPath + QStringLiteral(".copy");
-    timeShell("iconv -f CP932 -t UTF-8 " + quoted(logPath) + " > " + quoted(utf8Path));
+    timeShell("iconv -f CP932 -t UTF-8 " + shellQuote(logPath) + " > " + shellQuote(utf8Path));
     figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
     figures.editor = bestEditor(logPath, folder, runs);
     for (const QString& path : {logPath, utf8Path, copyPath})

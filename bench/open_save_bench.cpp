@@ -5,6 +5,7 @@
 #include "core/record_files.h"
 #include "document/file_commands.h"
 #include "support/log_generator.h"
+#include "support/measure.h"
 #include "tests/support/memory_ui_services.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
@@ -51,25 +50,9 @@ template <typename F> double medianMs(F&& work) {
     return times[kRuns / 2];
 }
 
-QByteArray shellQuote(const QString& path) {
-    QByteArray quoted = path.toLocal8Bit();
-    quoted.replace('\'', "'\\''");
-    return '\'' + quoted + '\'';
-}
-
 void runShell(const QByteArray& command) {
     if (std::system(command.constData()) != 0)
         std::fprintf(stderr, "failed: %s\n", command.constData());
-}
-
-// Peak resident memory of this process so far, from /proc.
-long peakRssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6)) / 1024;
-    return -1;
 }
 
 void benchOneSize(const QDir& folder, int megabytes) {
@@ -83,9 +66,10 @@ void benchOneSize(const QDir& folder, int megabytes) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
     }
 
-    const double catMs = medianMs([&] { runShell("cat " + shellQuote(source) + " > /dev/null"); });
-    const double cpMs =
-        medianMs([&] { runShell("cp " + shellQuote(source) + ' ' + shellQuote(copy)); });
+    const double catMs =
+        medianMs([&] { runShell("cat " + bench::shellQuote(source) + " > /dev/null"); });
+    const double cpMs = medianMs(
+        [&] { runShell("cp " + bench::shellQuote(source) + ' ' + bench::shellQuote(copy)); });
 
     ScriptedUi ui;
     ui.programFolder = folder.path();
@@ -105,7 +89,7 @@ void benchOneSize(const QDir& folder, int megabytes) {
 
     std::printf("%4d MB  %9.1f  %9.1f  %9.1f  %9.1f  %10lld  %9lld  %7ld\n", megabytes, catMs, cpMs,
                 openMs, saveMs, static_cast<long long>(chars),
-                static_cast<long long>(QFileInfo(saved).size()), peakRssMb());
+                static_cast<long long>(QFileInfo(saved).size()), (bench::statusKb("VmHWM") / 1024));
     std::fflush(stdout);
     QFile::remove(source);
     QFile::remove(copy);

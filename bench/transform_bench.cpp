@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/log_transformations.h"
 #include "support/log_generator.h"
+#include "support/measure.h"
 #include "tests/support/memory_ui_services.h"
 
 #include <QFile>
@@ -19,10 +20,10 @@
 #include <cstdlib>
 
 using namespace quirna;
+using namespace quirna::bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Command = void (*)(UiServices&, RecordFiles&, TextEncoding);
 
 struct Transformation {
@@ -36,31 +37,6 @@ struct Measurement {
     long peakKb = 0;
 };
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// Starts the peak (VmHWM) afresh at the present size, so that loading the log does not count.
-void resetPeak() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs in the child: load the log as Open would, then time the whole command.
 Measurement measureHere(const Transformation& transformation, const QString& logPath,
                         const QString& folder) {
     test::MemoryUiServices ui;
@@ -114,15 +90,9 @@ Measurement measureInChild(const Transformation& transformation, const QString& 
 }
 
 double timePipeline(const QString& logPath) {
-    const QByteArray command = "bash -c 'set -o pipefail; iconv -f CP932 -t UTF-8 \"" +
-                               QFile::encodeName(logPath) +
-                               "\" | tac | iconv -f UTF-8 -t CP932 > /dev/null'";
-    const Clock::time_point start = Clock::now();
-    if (std::system(command.constData()) != 0) {
-        std::fprintf(stderr, "the pipeline failed on %s\n", qPrintable(logPath));
-        std::exit(1);
-    }
-    return secondsSince(start);
+    const QByteArray log = shellQuote(logPath);
+    return timeShell("iconv -f CP932 -t UTF-8 " + log +
+                     " | tac | iconv -f UTF-8 -t CP932 > /dev/null");
 }
 
 // The best of a few runs, for the command and the pipeline alike.
@@ -147,17 +117,6 @@ Measurement bestCourse(const Transformation& transformation, const QString& logP
     return best;
 }
 
-QString writeLog(const QString& folder, int megabytes) {
-    const QString path = QStringLiteral("%1/log_%2MB.txt").arg(folder).arg(megabytes);
-    QFile file(path);
-    const QByteArray log = bench::GenerateCp932Log(qsizetype(megabytes) * 1024 * 1024);
-    if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-    return path;
-}
-
 } // namespace
 
 int main() {
@@ -173,7 +132,7 @@ int main() {
     std::printf("%6s %-8s %10s %10s %7s %9s %9s %9s\n", "size", "command", "course s", "pipeline s",
                 "ratio", "s per MB", "peak MB", "+peak MB");
     for (int megabytes : {1, 10, 100}) {
-        const QString logPath = writeLog(folder.path(), megabytes);
+        const QString logPath = writeCp932Log(folder.path(), megabytes);
         const double pipeline = bestPipeline(logPath);
         for (const Transformation& transformation : transformations) {
             const Measurement m = bestCourse(transformation, logPath, folder.path());
