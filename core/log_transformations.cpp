@@ -11,8 +11,6 @@ namespace quirna {
 
 namespace {
 
-constexpr int kOutOfMemory = 7;
-
 // UTF-8 goes without a byte-order mark: nothing but this command reads the work file.
 TextEncoding workFileEncoding(TextEncoding documentEncoding) {
     return documentEncoding == TextEncoding::Cp932 ? TextEncoding::Cp932 : TextEncoding::Utf8;
@@ -64,7 +62,7 @@ QString transformThroughWorkFile(UiServices& ui, RecordFiles& files, TextEncodin
         return builder.take();
     } catch (const std::bad_alloc&) {
         files.DiscardAllFiles();
-        throw Failure(kOutOfMemory,
+        throw Failure(Failure::kOutOfMemory,
                       QStringLiteral("メモリが足りないため、ログを編集できませんでした。"));
     } catch (...) {
         files.DiscardAllFiles();
