@@ -21,8 +21,6 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -125,36 +123,8 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
 }
 
 ChildFigures runEditorInChild(const QString& logPath, const QString& folder) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        std::exit(1);
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        ChildFigures figures;
-        try {
-            figures = runEditor(logPath, folder);
-        } catch (const Failure& failure) {
-            std::fprintf(stderr, "%s\n", failure.what());
-            std::_Exit(3);
-        }
-        const bool sent =
-            write(channel[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-        std::_Exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    ChildFigures figures;
-    const bool received =
-        read(channel[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the editor's steps failed on %s\n", qPrintable(logPath));
-        std::exit(1);
-    }
-    return figures;
+    return runInChild<ChildFigures>([&] { return runEditor(logPath, folder); },
+                                    QStringLiteral("the editor's steps on ") + logPath);
 }
 
 // ---- the shell's tools -----------------------------------------------------------------------

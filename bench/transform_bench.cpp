@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,28 +63,9 @@ Measurement measureHere(const Transformation& transformation, const QString& log
 
 Measurement measureInChild(const Transformation& transformation, const QString& logPath,
                            const QString& folder) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        std::exit(1);
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const Measurement m = measureHere(transformation, logPath, folder);
-        const bool sent = write(channel[1], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
-        std::_Exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    Measurement m;
-    const bool received = read(channel[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed on %s\n", transformation.name, qPrintable(logPath));
-        std::exit(1);
-    }
-    return m;
+    return runInChild<Measurement>([&] { return measureHere(transformation, logPath, folder); },
+                                   QString::fromLatin1(transformation.name) +
+                                       QStringLiteral(" on ") + logPath);
 }
 
 double timePipeline(const QString& logPath) {

@@ -4,6 +4,13 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <type_traits>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quirna::bench {
 
@@ -24,5 +31,40 @@ double timeShell(const QByteArray& command);
 
 // Writes GenerateCp932Log of `megabytes` MB to FOLDER/log_<n>MB.txt and gives the path.
 QString writeCp932Log(const QString& folder, int megabytes);
+
+// Runs `work` in a forked child and gives back what it returns, so that every measurement starts
+// from a fresh heap and has a peak of its own. A child that fails ends the benchmark, naming
+// `what`.
+template <typename Result, typename Work> Result runInChild(Work&& work, const QString& what) {
+    static_assert(std::is_trivially_copyable_v<Result>);
+    int channel[2];
+    if (::pipe(channel) != 0)
+        std::exit(1);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        Result result{};
+        try {
+            result = work();
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+            std::_Exit(3);
+        }
+        const bool sent = ::write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
+        std::_Exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    Result result{};
+    const bool received = ::read(channel[0], &result, sizeof result) == ssize_t(sizeof result);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(what));
+        std::exit(1);
+    }
+    return result;
+}
 
 } // namespace quirna::bench
