@@ -21,7 +21,6 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
-
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -3,12 +3,12 @@
 #include <QFile>
 
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quirna {
 

@@ -3,9 +3,9 @@
 #include "core/failure.h"
 #include "core/log_transformations.h"
 #include "core/record_files.h"
-#include "tests/support/memory_ui_services.h"
 #include "fuzz/problem_text.h"
 #include "fuzz/utf16_units.h"
+#include "tests/support/memory_ui_services.h"
 
 #include <QStringList>
 

@@ -35,7 +35,7 @@ struct FileDialogRequest {
 // The boundary between the commands and the windowing platform. The commands call nothing else
 // of the platform, so each of them runs against the scripted double in the tests.
 class UiServices {
-public:
+  public:
     virtual ~UiServices() = default;
 
     // Shows a modal message box and gives the button pressed (msg::kOk, kCancel, kYes, kNo).
@@ -86,25 +86,25 @@ public:
 
 // Shows the wait cursor for the life of the object.
 class BusyScope {
-public:
+  public:
     explicit BusyScope(UiServices& ui) : ui_(ui) { ui_.SetBusy(true); }
     ~BusyScope() { ui_.SetBusy(false); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-private:
+  private:
     UiServices& ui_;
 };
 
 // One undo step for the life of the object.
 class UndoStepScope {
-public:
+  public:
     explicit UndoStepScope(UiServices& ui) : ui_(ui) { ui_.BeginUndoStep(); }
     ~UndoStepScope() { ui_.EndUndoStep(); }
     UndoStepScope(const UndoStepScope&) = delete;
     UndoStepScope& operator=(const UndoStepScope&) = delete;
 
-private:
+  private:
     UiServices& ui_;
 };
 

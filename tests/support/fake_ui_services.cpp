@@ -89,9 +89,13 @@ void FakeUiServices::EndProgram() {
     programEnded = true;
 }
 
-QString FakeUiServices::ProgramFolder() { return programFolder; }
+QString FakeUiServices::ProgramFolder() {
+    return programFolder;
+}
 
-QString FakeUiServices::Text() { return text; }
+QString FakeUiServices::Text() {
+    return text;
+}
 
 // Like the real text area, setting an empty text on an empty area changes nothing and raises
 // no Change; any other setting does, also when the new text equals the old one.
@@ -104,7 +108,9 @@ void FakeUiServices::SetText(const QString& t) {
         raiseChange();
 }
 
-QString FakeUiServices::SelText() { return text.mid(selStart, selEnd - selStart); }
+QString FakeUiServices::SelText() {
+    return text.mid(selStart, selEnd - selStart);
+}
 
 void FakeUiServices::SetSelText(const QString& t) {
     calls << QStringLiteral("SetSelText");
@@ -119,14 +125,18 @@ void FakeUiServices::SetChangeHandler(std::function<void()> handler) {
     changeHandler_ = std::move(handler);
 }
 
-void FakeUiServices::BeginUndoStep() { ++undoDepth_; }
+void FakeUiServices::BeginUndoStep() {
+    ++undoDepth_;
+}
 
 void FakeUiServices::EndUndoStep() {
     if (--undoDepth_ == 0)
         ++undoSteps;
 }
 
-void FakeUiServices::ClearUndoHistory() { ++undoClears; }
+void FakeUiServices::ClearUndoHistory() {
+    ++undoClears;
+}
 
 void FakeUiServices::SetBusy(bool busy) {
     busyDepth += busy ? 1 : -1;

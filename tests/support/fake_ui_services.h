@@ -15,7 +15,7 @@ namespace quirna::test {
 // A scripted UiServices: dialogs answer from queues, the text area and the clipboard are plain
 // strings, and every call is recorded so a test can check what a command showed and asked.
 class FakeUiServices : public UiServices {
-public:
+  public:
     struct Message {
         QString text;
         int style;
@@ -38,11 +38,11 @@ public:
     std::vector<FileDialogRequest> fileDialogs;
     QStringList calls; // operation names in call order ("ShowMessage", "SetText", ...)
     QString caption;
-    int changeCount = 0;   // Change notifications raised
-    int undoSteps = 0;     // completed BeginUndoStep/EndUndoStep pairs
+    int changeCount = 0; // Change notifications raised
+    int undoSteps = 0;   // completed BeginUndoStep/EndUndoStep pairs
     int undoClears = 0;
-    int busyDepth = 0;     // must be 0 once a command has returned
-    int busyCount = 0;     // how often the wait cursor was shown
+    int busyDepth = 0; // must be 0 once a command has returned
+    int busyCount = 0; // how often the wait cursor was shown
     bool programEnded = false;
     int modalWindowsShown = 0;
 
@@ -77,7 +77,7 @@ public:
     void ClearUndoHistory() override;
     void SetBusy(bool busy) override;
 
-private:
+  private:
     void raiseChange();
     std::function<void()> changeHandler_;
     int undoDepth_ = 0;
