@@ -16,44 +16,44 @@ const QString kSeparator = QStringLiteral("-");
 
 } // namespace
 
-const MenuSpec& FileMenu() {
-    static const MenuSpec spec{QStringLiteral("ファイル(&F)"),
-                               {{0, QStringLiteral("新規(&N)"), ctrl(Qt::Key_N)},
-                                {1, QStringLiteral("開く(&O)"), ctrl(Qt::Key_O)},
-                                {2, QStringLiteral("上書き保存(&S)"), ctrl(Qt::Key_S)},
-                                {3, QStringLiteral("名前を付けて保存(&V)"), {}},
-                                {4, kSeparator, {}},
-                                {5, QStringLiteral("終了(&Q)"), ctrl(Qt::Key_Q)}}};
-    return spec;
+const MenuDefinition& FileMenu() {
+    static const MenuDefinition definition{QStringLiteral("ファイル(&F)"),
+                                           {{0, QStringLiteral("新規(&N)"), ctrl(Qt::Key_N)},
+                                            {1, QStringLiteral("開く(&O)"), ctrl(Qt::Key_O)},
+                                            {2, QStringLiteral("上書き保存(&S)"), ctrl(Qt::Key_S)},
+                                            {3, QStringLiteral("名前を付けて保存(&V)"), {}},
+                                            {4, kSeparator, {}},
+                                            {5, QStringLiteral("終了(&Q)"), ctrl(Qt::Key_Q)}}};
+    return definition;
 }
 
-const MenuSpec& QuirnaMenu() {
-    static const MenuSpec spec{QStringLiteral("ログ編集(&L)"),
-                               {{0, QStringLiteral("前後逆転(&R)"), {}},
-                                {1, QStringLiteral("テイルカット(&/)"), {}},
-                                {2, QStringLiteral("ライン挿入(&I)"), {}}}};
-    return spec;
+const MenuDefinition& QuirnaMenu() {
+    static const MenuDefinition definition{QStringLiteral("ログ編集(&L)"),
+                                           {{0, QStringLiteral("前後逆転(&R)"), {}},
+                                            {1, QStringLiteral("テイルカット(&/)"), {}},
+                                            {2, QStringLiteral("ライン挿入(&I)"), {}}}};
+    return definition;
 }
 
-const MenuSpec& EditMenu() {
+const MenuDefinition& EditMenu() {
     // Paste is Ctrl+P: Ctrl+V stays with the text area's own paste.
-    static const MenuSpec spec{QStringLiteral("通常編集(&E)"),
-                               {{0, QStringLiteral("コピー(&C)"), ctrl(Qt::Key_C)},
-                                {1, QStringLiteral("カット(&T)"), ctrl(Qt::Key_X)},
-                                {2, QStringLiteral("ペースト(&P)"), ctrl(Qt::Key_P)}}};
-    return spec;
+    static const MenuDefinition definition{QStringLiteral("通常編集(&E)"),
+                                           {{0, QStringLiteral("コピー(&C)"), ctrl(Qt::Key_C)},
+                                            {1, QStringLiteral("カット(&T)"), ctrl(Qt::Key_X)},
+                                            {2, QStringLiteral("ペースト(&P)"), ctrl(Qt::Key_P)}}};
+    return definition;
 }
 
-const MenuSpec& ExtraMenu() {
-    static const MenuSpec spec{
+const MenuDefinition& ExtraMenu() {
+    static const MenuDefinition definition{
         QStringLiteral("その他"),
         {{0, QStringLiteral("アバウト"), {}}, {1, QStringLiteral("保存フォルダ設定"), {}}}};
-    return spec;
+    return definition;
 }
 
-QMenu* AddMenu(QMenuBar& bar, const MenuSpec& spec, std::function<void(qint16)> click) {
-    QMenu* menu = bar.addMenu(spec.title);
-    for (const MenuItem& item : spec.items) {
+QMenu* AddMenu(QMenuBar& bar, const MenuDefinition& definition, std::function<void(qint16)> click) {
+    QMenu* menu = bar.addMenu(definition.title);
+    for (const MenuItem& item : definition.items) {
         if (item.caption == kSeparator) {
             menu->addSeparator();
             continue;

@@ -19,18 +19,18 @@ struct MenuItem {
     QKeySequence accelerator;
 };
 
-struct MenuSpec {
+struct MenuDefinition {
     QString title;
     QList<MenuItem> items;
 };
 
-const MenuSpec& FileMenu();   // mnu_file_sub
-const MenuSpec& QuirnaMenu(); // mnu_quirna_sub
-const MenuSpec& EditMenu();   // mnu_edit_sub
-const MenuSpec& ExtraMenu();  // mnu_extra_sub
+const MenuDefinition& FileMenu();   // mnu_file_sub
+const MenuDefinition& QuirnaMenu(); // mnu_quirna_sub
+const MenuDefinition& EditMenu();   // mnu_edit_sub
+const MenuDefinition& ExtraMenu();  // mnu_extra_sub
 
 // Adds the menu to the bar, one QAction per item with its index in data() and its accelerator
 // shown beside it; choosing an item or pressing its accelerator calls click with the index.
-QMenu* AddMenu(QMenuBar& bar, const MenuSpec& spec, std::function<void(qint16)> click);
+QMenu* AddMenu(QMenuBar& bar, const MenuDefinition& spec, std::function<void(qint16)> click);
 
 } // namespace quirna
