@@ -31,6 +31,6 @@ const MenuDefinition& ExtraMenu();  // mnu_extra_sub
 
 // Adds the menu to the bar, one QAction per item with its index in data() and its accelerator
 // shown beside it; choosing an item or pressing its accelerator calls click with the index.
-QMenu* AddMenu(QMenuBar& bar, const MenuDefinition& spec, std::function<void(qint16)> click);
+QMenu* AddMenu(QMenuBar& bar, const MenuDefinition& definition, std::function<void(qint16)> click);
 
 } // namespace quirna
