@@ -2,11 +2,12 @@
 // input on generated logs, beside the `iconv` command on the same bytes in the same run.
 #include "core/record_files.h"
 #include "core/text_encoding.h"
+#include "support/log_generator.h"
+#include "support/measure.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -16,34 +17,8 @@ using namespace quirna;
 
 namespace {
 
-// About 60 bytes a line, mixed ASCII and Japanese, some commas and brackets.
-QString makeLog(qsizetype targetBytes) {
-    const QString lines[] = {
-        QStringLiteral("2024-05-01 12:00:%1 INFO ユーザー%2 がログインしました (port=%3)\r\n"),
-        QStringLiteral("2024-05-01 12:00:%1 WARN 応答が遅い, 待ち=%2ms, 再試行=%3\r\n"),
-        QStringLiteral("2024-05-01 12:00:%1 ERROR 接続失敗 [host%2] code=%3 ①～―＼\r\n"),
-    };
-    QString text;
-    text.reserve(targetBytes);
-    qsizetype bytes = 0;
-    for (int i = 0; bytes < targetBytes; ++i) {
-        const QString line = lines[i % 3].arg(i % 60, 2, 10, QLatin1Char('0')).arg(i).arg(i % 9973);
-        text += line;
-        for (QChar c : line)
-            bytes += c.unicode() < 0x80 ? 1 : 2;
-    }
-    return text;
-}
-
 double seconds(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
-double timeCommand(const QString& shellCommand) {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shellCommand});
-    return seconds(timer);
 }
 
 void report(const char* what, double secs, qsizetype bytes) {
@@ -59,7 +34,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 void benchLog(const QTemporaryDir& dir, qsizetype size) {
     const QString cp932Path = dir.filePath(QStringLiteral("log.cp932"));
     const QString utf8Path = dir.filePath(QStringLiteral("log.utf8"));
-    const QByteArray cp932 = encodeText(makeLog(size), TextEncoding::Cp932).bytes;
+    const QByteArray cp932 = bench::GenerateCp932Log(size);
     writeFile(cp932Path, cp932);
     std::printf("\n== CP932 log of %.1f MB\n", static_cast<double>(cp932.size()) / 1e6);
 
@@ -69,7 +44,8 @@ void benchLog(const QTemporaryDir& dir, qsizetype size) {
     report("decodeText (CP932 -> UTF-16)", seconds(timer), cp932.size());
     writeFile(utf8Path, text.toUtf8());
     report("iconv -f CP932 -t UTF-8 > /dev/null",
-           timeCommand(QStringLiteral("iconv -f CP932 -t UTF-8 '%1' > /dev/null").arg(cp932Path)),
+           bench::timeShell("iconv -f CP932 -t UTF-8 " + bench::shellQuote(cp932Path) +
+                            " > /dev/null"),
            cp932.size());
 
     timer.restart();
@@ -78,9 +54,10 @@ void benchLog(const QTemporaryDir& dir, qsizetype size) {
     timer.restart();
     const qsizetype unmappable = countUnmappable(text, TextEncoding::Cp932);
     report("countUnmappable", seconds(timer), cp932.size());
-    report("iconv -f UTF-8 -t CP932 > /dev/null",
-           timeCommand(QStringLiteral("iconv -f UTF-8 -t CP932 '%1' > /dev/null").arg(utf8Path)),
-           cp932.size());
+    report(
+        "iconv -f UTF-8 -t CP932 > /dev/null",
+        bench::timeShell("iconv -f UTF-8 -t CP932 " + bench::shellQuote(utf8Path) + " > /dev/null"),
+        cp932.size());
     if (encoded.bytes != cp932 || unmappable != 0)
         std::printf("ROUND TRIP MISMATCH\n");
 
@@ -102,8 +79,8 @@ void benchLog(const QTemporaryDir& dir, qsizetype size) {
     files.CloseAllFiles();
     report("OpenForWriting + PrintLine + CloseAllFiles", seconds(timer), cp932.size());
     report("cp (same file)",
-           timeCommand(QStringLiteral("cp '%1' '%2'")
-                           .arg(cp932Path, dir.filePath(QStringLiteral("copy.txt")))),
+           bench::timeShell("cp " + bench::shellQuote(cp932Path) + ' ' +
+                            bench::shellQuote(dir.filePath(QStringLiteral("copy.txt")))),
            cp932.size());
 }
 

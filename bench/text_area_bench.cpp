@@ -3,6 +3,8 @@
 //   text_area_bench [megabytes...]   (default: 1 10 100; the peak is the process's so far, so
 //   give one size a run for its own figure)
 
+#include "core/text_encoding.h"
+#include "support/log_generator.h"
 #include "ui/qt_ui_services.h"
 #include "ui/text_area.h"
 
@@ -17,24 +19,10 @@
 
 namespace {
 
-// About 60 bytes a line, mixed ASCII and Japanese, CRLF line ends.
+// The benchmarks' CP932 log, as the text area holds it after Open.
 QString makeLog(qsizetype megabytes) {
-    const QString lines[] = {
-        QStringLiteral("2024-05-01 12:00:01 INFO  接続を開始しました (host=alpha)\r\n"),
-        QStringLiteral("2024-05-01 12:00:02 WARN  retry 3, timeout 500ms [east]\r\n"),
-        QStringLiteral("2024-05-01 12:00:03 ERROR 書き込みに失敗しました、再試行します\r\n"),
-    };
-    const qsizetype target = megabytes * 1024 * 1024;
-    qsizetype lineBytes[3];
-    for (int i = 0; i < 3; ++i)
-        lineBytes[i] = lines[i].toUtf8().size();
-    QString text;
-    text.reserve(target);
-    for (qsizetype i = 0, bytes = 0; bytes < target; ++i) {
-        text += lines[i % 3];
-        bytes += lineBytes[i % 3];
-    }
-    return text;
+    return quirna::decodeText(quirna::bench::GenerateCp932Log(megabytes * 1024 * 1024),
+                              quirna::TextEncoding::Cp932);
 }
 
 long peakMegabytes() {
