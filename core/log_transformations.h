@@ -2,7 +2,7 @@
 
 #include "core/record_files.h"
 #include "core/text_encoding.h"
-#include "ui/ui_services.h"
+#include "core/ui_services.h"
 
 namespace quirna {
 

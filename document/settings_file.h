@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/record_files.h"
+#include "core/ui_services.h"
 #include "document/mdl_function.h"
-#include "ui/ui_services.h"
 
 namespace quirna {
 

@@ -1,11 +1,11 @@
 #include "ui/frm_main.h"
 
 #include "core/log_transformations.h"
-#include "document/dir_sel_dialog.h"
 #include "document/file_commands.h"
 #include "document/settings_file.h"
 #include "ui/app_icons.h"
 #include "ui/command_guard.h"
+#include "ui/dir_sel_dialog.h"
 #include "ui/edit_commands.h"
 #include "ui/main_menus.h"
 #include "ui/main_toolbar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ui_services.h"
+#include "core/ui_services.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 
 #include "frm_main_fixture.h"
 
-#include "document/dir_sel_dialog.h"
+#include "ui/dir_sel_dialog.h"
 
 #include <QToolBar>
 

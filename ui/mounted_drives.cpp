@@ -1,4 +1,4 @@
-#include "document/mounted_drives.h"
+#include "ui/mounted_drives.h"
 
 #include <QDir>
 #include <QFileInfo>

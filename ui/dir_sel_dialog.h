@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/mdl_function.h"
-#include "document/mounted_drives.h"
+#include "ui/mounted_drives.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "document/dir_sel_dialog.h"
 #include "support/qt_printers.h"
+#include "ui/dir_sel_dialog.h"
 
-#include "document/mounted_drives.h"
+#include "ui/mounted_drives.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "document/dir_sel_dialog.h"
+#include "ui/dir_sel_dialog.h"
 
 #include <QComboBox>
 #include <QDir>
