@@ -10,10 +10,14 @@ using namespace quirna;
 
 namespace {
 
-// The vector files hold one case a line after a five-line licence header.
+// The vector files hold one case a line after a five-line licence header. A missing file fails
+// the test (ReadBytes says which) and gives no lines.
 QList<QByteArray> vectorLines(const QString& name) {
-    QList<QByteArray> lines = test::ReadBytes(test::SharedTestData(name)).split('\n');
-    lines.remove(0, 5);
+    QList<QByteArray> lines = test::ReadBytes(test::TestData(name)).split('\n');
+    constexpr qsizetype kHeaderLines = 5;
+    if (lines.size() <= kHeaderLines)
+        return {};
+    lines.remove(0, kHeaderLines);
     return lines;
 }
 

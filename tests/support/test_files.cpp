@@ -21,8 +21,8 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
         ADD_FAILURE() << "cannot write " << path.toStdString();
 }
 
-QString SharedTestData(const QString& relativePath) {
-    return QStringLiteral(QUIRNA_SHARED_DIR "/testdata/") + relativePath;
+QString TestData(const QString& relativePath) {
+    return QStringLiteral(QUIRNA_SOURCE_DIR "/tests/data/") + relativePath;
 }
 
 } // namespace quirna::test

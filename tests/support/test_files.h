@@ -7,7 +7,7 @@ namespace quirna::test {
 
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
-// A file of ../shared/testdata (the project's shared test data).
-QString SharedTestData(const QString& relativePath);
+// A file of tests/data, the data files the tests read.
+QString TestData(const QString& relativePath);
 
 } // namespace quirna::test
