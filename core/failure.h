@@ -27,6 +27,7 @@ class Failure : public std::exception {
         kPathNotFound = 76,
         kFileTooLarge = 1001,
         kBinaryFile = 1002,
+        kCancelled = 1003, // the user pressed キャンセル in a progress dialog
     };
 
     Failure(int number, QString description)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -30,6 +33,32 @@ struct FileDialogRequest {
     QString defaultExt; // added to a typed name without extension
     QString filter;     // "description|pattern|description|pattern"
     QString initDir;    // the folder shown first
+};
+
+// How far long work has come, and whether the user has asked to stop it. Work that runs off
+// the GUI thread reports through it and looks at it every few megabytes.
+class WorkProgress {
+  public:
+    virtual ~WorkProgress() = default;
+    // `done` of `total`, in any unit (bytes, usually). Cheap: call it as often as is handy.
+    virtual void Report(qint64 done, qint64 total) = 0;
+    // True once the user has pressed キャンセル.
+    virtual bool CancelRequested() const = 0;
+    // Throws Failure(Failure::kCancelled) once the user has asked to stop.
+    void ThrowIfCancelled() const;
+};
+
+// A whole new text for the text area, handed over piece by piece while it is decoded, so that a
+// large document never needs a second copy of itself. Append may be called from one thread other
+// than the GUI thread; Commit only from the GUI thread. Dropped without Commit, it leaves the
+// text area exactly as it was.
+class TextLoad {
+  public:
+    virtual ~TextLoad() = default;
+    // Appends UTF-8 bytes (a piece may end inside a character; the next piece continues it).
+    virtual void Append(QByteArrayView utf8) = 0;
+    // Makes the loaded text the text area's text, forgets every undo step and raises Change.
+    virtual void Commit() = 0;
 };
 
 // The boundary between the commands and the windowing platform. The commands call nothing else
@@ -82,6 +111,28 @@ class UiServices {
 
     // A wait cursor while a command works on files.
     virtual void SetBusy(bool busy) = 0;
+
+    // Whole-text work in UTF-8, the text area's own form. The defaults convert through Text()
+    // and SetText(); the real text area overrides them to work on its buffer in place.
+    //
+    // The whole text as UTF-8, line ends as they stand; valid until the text next changes.
+    virtual QByteArrayView TextUtf8();
+    // Replaces the whole text with UTF-8 bytes, raising Change, within the current undo step.
+    virtual void SetTextUtf8(QByteArrayView utf8);
+    // A new document's text, loaded piece by piece (see TextLoad). sizeHint: the expected
+    // number of UTF-8 bytes, or -1.
+    virtual std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint);
+
+    // Runs `work` off the GUI thread and returns when it has ended, throwing what it threw.
+    // Meanwhile the window repaints and can be moved but takes no input, so no other command
+    // can start and the text cannot change; after half a second a progress dialog shows the
+    // label, a percentage and キャンセル, which asks the work to stop (WorkProgress). `work`
+    // must not call any other operation of this interface. The default runs it at once, on this
+    // thread, never cancelled.
+    virtual void RunLongWork(const QString& label, const std::function<void(WorkProgress&)>& work);
+
+  private:
+    QByteArray textUtf8_; // what the default TextUtf8() points into
 };
 
 // Shows the wait cursor for the life of the object.

@@ -1,0 +1,58 @@
+#include "core/ui_services.h"
+
+#include "core/failure.h"
+
+namespace quirna {
+
+namespace {
+
+// Gathers the pieces and sets them as one text on Commit.
+class WholeTextLoad : public TextLoad {
+  public:
+    WholeTextLoad(UiServices& ui, qsizetype sizeHint) : ui_(ui) {
+        if (sizeHint > 0)
+            bytes_.reserve(sizeHint);
+    }
+    void Append(QByteArrayView utf8) override { bytes_.append(utf8); }
+    void Commit() override {
+        ui_.SetTextForgettingUndo(QString::fromUtf8(bytes_));
+        bytes_ = QByteArray();
+    }
+
+  private:
+    UiServices& ui_;
+    QByteArray bytes_;
+};
+
+class NeverCancelled : public WorkProgress {
+  public:
+    void Report(qint64, qint64) override {}
+    bool CancelRequested() const override { return false; }
+};
+
+} // namespace
+
+void WorkProgress::ThrowIfCancelled() const {
+    if (CancelRequested())
+        throw Failure(Failure::kCancelled, QStringLiteral("キャンセルしました。"));
+}
+
+QByteArrayView UiServices::TextUtf8() {
+    textUtf8_ = Text().toUtf8();
+    return textUtf8_;
+}
+
+void UiServices::SetTextUtf8(QByteArrayView utf8) {
+    SetText(QString::fromUtf8(utf8));
+}
+
+std::unique_ptr<TextLoad> UiServices::BeginTextLoad(qsizetype sizeHint) {
+    return std::make_unique<WholeTextLoad>(*this, sizeHint);
+}
+
+void UiServices::RunLongWork(const QString&, const std::function<void(WorkProgress&)>& work) {
+    NeverCancelled progress;
+    work(progress);
+}
+
+} // namespace quirna
