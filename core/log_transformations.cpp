@@ -49,7 +49,7 @@ void readFields(RecordFiles& files, const QString& path, TextEncoding encoding, 
 template <typename MakeBuilder>
 QString transformThroughWorkFile(UiServices& ui, RecordFiles& files, TextEncoding encoding,
                                  MakeBuilder makeBuilder, bool removeWorkFile) {
-    const QString path = JoinProgramFolder(ui.ProgramFolder(), kWorkFileName);
+    const QString path = WorkFilePath(ui.ProgramFolder());
     files.DiscardAllFiles();
     try {
         QString text = ui.Text();

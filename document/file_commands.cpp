@@ -2,8 +2,11 @@
 
 #include "core/failure.h"
 #include "core/free_memory.h"
+#include "core/program_folder.h"
 #include "core/text_encoding.h"
 #include "document/open_limits.h"
+
+#include <QDir>
 
 #include <new>
 
@@ -160,9 +163,12 @@ bool FileCommands::confirmUnmappable(qsizetype count) {
     return ui_.ShowMessage(question, msg::kYesNoQuestion) == msg::kYes;
 }
 
+// A system install's program folder (/usr/bin) is no place for logs: the home folder then.
 void FileCommands::ensureSaveDir() {
-    if (state_.strSaveDir.isEmpty())
-        state_.strSaveDir = ui_.ProgramFolder();
+    if (!state_.strSaveDir.isEmpty())
+        return;
+    const QString programFolder = ui_.ProgramFolder();
+    state_.strSaveDir = ProgramFolderTakesFiles(programFolder) ? programFolder : QDir::homePath();
 }
 
 FileDialogRequest FileCommands::dialogRequest(FileDialogKind kind, const QString& title) const {

@@ -7,10 +7,6 @@ namespace quirna {
 
 namespace {
 
-QString settingsPath(UiServices& ui) {
-    return JoinProgramFolder(ui.ProgramFolder(), kSettingsFileName);
-}
-
 // Closes whatever a failed step left open, so the next command starts with no file open.
 void dropOpenFiles(RecordFiles& files) {
     try {
@@ -36,7 +32,7 @@ QString readSaveDir(RecordFiles& files, const QString& path) {
 } // namespace
 
 void LoadSettings(UiServices& ui, RecordFiles& files, mdl_Function& state) {
-    const QString path = settingsPath(ui);
+    const QString path = SettingsFileToRead(ui.ProgramFolder());
     if (RecordFiles::FileExists(path)) {
         try {
             state.strSaveDir = readSaveDir(files, path);
@@ -53,7 +49,7 @@ void LoadSettings(UiServices& ui, RecordFiles& files, mdl_Function& state) {
 }
 
 void UnloadSettings(UiServices& ui, RecordFiles& files, const mdl_Function& state) {
-    const QString path = settingsPath(ui);
+    const QString path = SettingsFileToWrite(ui.ProgramFolder());
     if (countUnmappable(state.strSaveDir, TextEncoding::Cp932) > 0) {
         // Written as "?" the folder would come back as a path that does not exist.
         ui.ShowMessage(QStringLiteral("保存フォルダ「%1」の名前には設定ファイル %2 に書けない"

@@ -13,12 +13,16 @@
 //
 // Whatever the command, the user is told in Japanese why, the text in the window stays as it
 // was, every earlier file keeps its bytes and the folder holds no new (temporary) file.
+// A program folder that refuses new files (read-only or locked) is no fault for the commands
+// that keep files there: they use the user's folders instead, and the program folder stays as it
+// was.
 
 #include "core/failure.h"
 #include "core/log_transformations.h"
 #include "core/program_folder.h"
 #include "document/document_session.h"
 #include "document/settings_file.h"
+#include "support/user_folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -371,27 +375,97 @@ const char* faultName(Fault fault) {
     return kNames[static_cast<int>(fault)];
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Command, Fault>>& info) {
+    return std::string(commandName(std::get<0>(info.param))) + "_" +
+           faultName(std::get<1>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CommandTimesFault, FileFaults,
-    ::testing::Combine(::testing::Values(Command::Save, Command::SaveAsOver, Command::SaveAsNew,
-                                         Command::Reverse, Command::Tailcut, Command::Lineins,
-                                         Command::SettingsAtClose),
+    ::testing::Combine(::testing::Values(Command::Save, Command::SaveAsOver, Command::SaveAsNew),
                        ::testing::Values(Fault::FullDisk, Fault::ReadOnlyFolder,
                                          Fault::FileSizeLimit, Fault::LockedFolderAndSizeLimit)),
-    [](const auto& info) {
-        return std::string(commandName(std::get<0>(info.param))) + "_" +
-               faultName(std::get<1>(info.param));
-    });
+    caseName);
+
+// A full or size-limited program folder still takes new files, so the work file and the
+// settings file stay there, and the fault is reported.
+INSTANTIATE_TEST_SUITE_P(
+    ProgramFolderTimesFault, FileFaults,
+    ::testing::Combine(::testing::Values(Command::Reverse, Command::Tailcut, Command::Lineins,
+                                         Command::SettingsAtClose),
+                       ::testing::Values(Fault::FullDisk, Fault::FileSizeLimit)),
+    caseName);
+
+// A program folder that refuses new files, as /usr/bin does: the transformations and the
+// settings file use the user's folders, and the program folder keeps every byte. The settings
+// file beside the program is read at the start while the user has none.
+// Reverse, Tail cut and Line insert run on kLogText beside a program folder that takes files.
+QString transformedLog() {
+    DocumentSession s;
+    s.ui.PresetText(kLogText);
+    subReverse(s.ui, s.files, TextEncoding::Cp932);
+    s.ui.promptAnswers = {QStringLiteral("(")};
+    subTailcut(s.ui, s.files, TextEncoding::Cp932);
+    subLineins(s.ui, s.files, TextEncoding::Cp932);
+    return s.ui.text;
+}
+
+class RefusingProgramFolder : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(RefusingProgramFolder, TransformationsAndSettingsUseTheUsersFolders) {
+    const std::unique_ptr<FaultyFolder> folder = makeFolder(GetParam());
+    if (const QString why = folder->unavailable(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    ScopedUserFolders user;
+    for (const auto& [name, bytes] : earlierFiles())
+        folder->put(name, bytes);
+    DocumentSession s;
+    s.ui.programFolder = folder->path();
+    ASSERT_NO_FATAL_FAILURE(folder->arm());
+    const QStringList entries = DocumentSession::entries(folder->path());
+
+    LoadSettings(s.ui, s.files, s.state);
+    EXPECT_EQ(s.state.strSaveDir, QStringLiteral("/earlier/save/folder"));
+    s.ui.PresetText(kLogText);
+    try {
+        subReverse(s.ui, s.files, TextEncoding::Cp932);
+        s.ui.promptAnswers = {QStringLiteral("(")};
+        subTailcut(s.ui, s.files, TextEncoding::Cp932);
+        subLineins(s.ui, s.files, TextEncoding::Cp932);
+    } catch (const Failure& failure) {
+        ADD_FAILURE() << failure.description().toStdString();
+    }
+    s.state.strSaveDir = kSaveDir;
+    UnloadSettings(s.ui, s.files, s.state);
+    folder->disarm();
+
+    EXPECT_TRUE(s.ui.messages.empty()) << s.ui.messages[0].text.toStdString();
+    EXPECT_EQ(s.ui.text, transformedLog());
+    EXPECT_EQ(ReadBytes(user.settingsFile()),
+              encodeText(kSaveDir + QStringLiteral("\r\n"), TextEncoding::Cp932).bytes);
+    EXPECT_TRUE(QFileInfo::exists(QDir(user.cacheFolder()).filePath(kWorkFileName)));
+    for (const auto& [name, bytes] : earlierFiles())
+        EXPECT_EQ(ReadBytes(QDir(folder->path()).filePath(name)), bytes) << name.toStdString();
+    EXPECT_EQ(DocumentSession::entries(folder->path()), entries);
+    EXPECT_EQ(s.files.OpenCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusingProgramFolder,
+                         ::testing::Values(Fault::ReadOnlyFolder, Fault::LockedFolder),
+                         [](const auto& info) { return std::string(faultName(info.param)); });
 
 // --- Faults outside the table ---
 
 // A folder that takes no temporary file: an existing, writable file is rewritten in place, and
-// nothing else appears in the folder; a new file cannot be made there.
+// nothing else appears in the folder; a new file cannot be made there. As the program folder it
+// refuses new files, so the settings go to the user's folder and the file there keeps its bytes.
 TEST(FileFaultsMore, LockedFolderRewritesExistingFilesInPlace) {
     LockedFolder folder(false);
     if (!folder.unavailable().isEmpty()) {
         GTEST_SKIP() << folder.unavailable().toStdString();
     }
+    ScopedUserFolders user;
     for (const auto& [name, bytes] : earlierFiles())
         folder.put(name, bytes);
     const QString earlier = QDir(folder.path()).filePath(QStringLiteral("earlier.txt"));
@@ -411,6 +485,8 @@ TEST(FileFaultsMore, LockedFolderRewritesExistingFilesInPlace) {
     EXPECT_EQ(ReadBytes(earlier),
               encodeText(kEdit + QStringLiteral("\r\n"), TextEncoding::Cp932).bytes);
     EXPECT_EQ(ReadBytes(QDir(folder.path()).filePath(kSettingsFileName)),
+              earlierFiles()[kSettingsFileName]);
+    EXPECT_EQ(ReadBytes(user.settingsFile()),
               encodeText(kSaveDir + QStringLiteral("\r\n"), TextEncoding::Cp932).bytes);
     ASSERT_EQ(s.ui.messages.size(), 1u) << "only the new file is refused";
     EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("アクセス権")));
