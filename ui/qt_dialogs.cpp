@@ -121,16 +121,29 @@ void reportMissing(QWidget* parent, const QString& path, const QString& title) {
     ShowMessageBox(parent, text, kWarningOkOnly, title);
 }
 
+// A pipe, a socket or a device: the dialog lists it, but it has no content to open or replace.
+void reportNotOrdinary(QWidget* parent, FileDialogKind kind, const QString& path,
+                       const QString& title) {
+    const QString text = kind == FileDialogKind::Open
+                             ? QStringLiteral("通常のファイルではないため開けません: %1")
+                             : QStringLiteral("通常のファイルではないため保存できません: %1");
+    ShowMessageBox(parent, text.arg(path), kWarningOkOnly, title);
+}
+
 bool confirmReplace(QWidget* parent, const QString& path, const QString& title) {
     const QString text =
         QStringLiteral("%1 は既に存在します。\n上書きしますか?").arg(QFileInfo(path).fileName());
     return ShowMessageBox(parent, text, msg::kYesNoQuestion, title) == msg::kYes;
 }
 
-// Whether the chosen path may be taken: an open needs an existing file, a save over an
-// existing file needs a yes.
+// Whether the chosen path may be taken: never something other than an ordinary file; an open
+// needs an existing file, a save over an existing file needs a yes.
 bool acceptable(QWidget* parent, FileDialogKind kind, const QString& path, const QString& title) {
     const QFileInfo file(path);
+    if (file.exists() && !file.isFile()) {
+        reportNotOrdinary(parent, kind, path, title);
+        return false;
+    }
     if (kind == FileDialogKind::Open) {
         if (file.isFile())
             return true;

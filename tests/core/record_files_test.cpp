@@ -220,6 +220,9 @@ TEST_F(RecordFilesTest, FailuresNameThePathAndTheReasonInJapanese) {
     const Case cases[] = {
         {[&] { files_.OpenForWriting(pipe); }, Failure::kPathFileAccess,
          QStringLiteral("ファイルを作成できません: %1 (通常のファイルではありません)").arg(pipe)},
+        // Opened, a pipe would wait for a writer.
+        {[&] { files_.OpenForReading(pipe); }, Failure::kPathFileAccess,
+         QStringLiteral("ファイルを開けません: %1 (通常のファイルではありません)").arg(pipe)},
         {[&] { files_.OpenForWriting(inMissingFolder); }, Failure::kPathNotFound,
          QStringLiteral("ファイルを作成できません: %1 (フォルダーがありません)")
              .arg(inMissingFolder)},

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -22,6 +23,8 @@
 #include <deque>
 
 #include <ostream>
+
+#include <sys/stat.h>
 
 namespace quirna {
 namespace {
@@ -389,6 +392,32 @@ TEST_F(FileDialogTest, OpenReportsAMissingFileAndAsksAgain) {
         warning,
         QStringLiteral("missing.txt\nファイルが見つかりません。\nファイル名を確認してください。"));
     EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+// A pipe is listed like a file, but neither opens nor is replaced; the dialog asks again.
+TEST_F(FileDialogTest, PipeIsReportedAsNotAnOrdinaryFile) {
+    const QString pipe = dir_.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const FileDialogKind kind : {FileDialogKind::Open, FileDialogKind::Save}) {
+        QString warning;
+        script_.then<QFileDialog>([](QFileDialog& dialog) {
+            dialog.selectNameFilter(dialog.nameFilters().constLast());
+            type(dialog, QStringLiteral("pipe"));
+        });
+        script_.then<QMessageBox>([&](QMessageBox& box) {
+            warning = box.text();
+            box.accept();
+        });
+        script_.then<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+        auto chosen = request(kind);
+        chosen.defaultExt.clear();
+        EXPECT_EQ(cancelNumber(chosen), 32755);
+        EXPECT_EQ(warning, (kind == FileDialogKind::Open
+                                ? QStringLiteral("通常のファイルではないため開けません: %1")
+                                : QStringLiteral("通常のファイルではないため保存できません: %1"))
+                               .arg(pipe));
+    }
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
 }
 
 // --- clipboard, caption, windows, program ---
