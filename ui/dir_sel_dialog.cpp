@@ -124,6 +124,14 @@ void frmDirSel::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+// QDialog::showEvent would centre the chooser on its parent, and on X11 that position goes to
+// the window manager as one the user asked for. Skipping it leaves the position unset (no
+// Qt::WA_Moved either, which would ask for 0,0), so the window manager places the chooser; it
+// stays modal and transient for the main window.
+void frmDirSel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+}
+
 void frmDirSel::onDriveChanged(int index) {
     if (index < 0 || index >= drives_.size())
         return;

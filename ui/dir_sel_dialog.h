@@ -15,7 +15,8 @@ namespace quirna {
 // The folder chooser: a drive list, a folder list, "決定" and "キャンセル". It opens on the
 // process's current drive and folder; only "決定" touches strSaveDir, taking the folder that
 // the user has opened in the folder list (not merely highlighted). The caller builds it anew
-// for every opening, usually on the stack, and shows it modally.
+// for every opening, usually on the stack, and shows it modally. It asks for no position: the
+// window manager places it as it places any new window.
 class frmDirSel : public QDialog {
     Q_OBJECT
   public:
@@ -28,6 +29,7 @@ class frmDirSel : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildControls();

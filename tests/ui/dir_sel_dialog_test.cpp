@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,26 @@ TEST_F(DirSelTest, WindowFrameCaptionAndSize) {
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(dialog.testAttribute(Qt::WA_DeleteOnClose));
+}
+
+// Qt would centre the chooser on the main window and hand that to the window manager as the
+// user's choice; the chooser asks for no position, and stays modal and transient for the window.
+TEST_F(DirSelTest, AsksForNoPositionAndStaysModalOverTheMainWindow) {
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400); // within the offscreen screen of 800 × 600
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    frmDirSel dialog(state, &window);
+    dialog.setWindowModality(Qt::ApplicationModal); // as exec() shows it
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_Moved));
+    EXPECT_GT((dialog.geometry().center() - window.geometry().center()).manhattanLength(), 50)
+        << "centred on the main window";
+    EXPECT_TRUE(dialog.isModal());
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(dialog.size(), QSize(285, 213));
 }
 
 TEST_F(DirSelTest, ControlsSitAtTheirPlacesWithoutDefaultButton) {
