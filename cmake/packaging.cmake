@@ -1,0 +1,33 @@
+# The Debian package, made by CPack from the install rules (scripts/package runs it):
+#   cpack --config build/package/CPackConfig.cmake -G DEB
+set(CPACK_PACKAGE_NAME quirna)
+set(CPACK_PACKAGE_VENDOR "QUIRNA developers")
+set(CPACK_PACKAGE_CONTACT "QUIRNA maintainers <maintainers@users.noreply.c-seed-e536b6bf.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for plain-text logs that hold one entry a line")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# CPack puts the summary line first and indents these paragraphs as the control file wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[QUIRNA is a small desktop editor for plain-text logs that hold one entry a
+line, with a Japanese user interface. Besides the usual file and clipboard
+commands it rewrites a whole log at once: Reverse (the lines in reverse
+order), Tail cut (every line cut at the first occurrence of a text you type)
+and Line insert (a rule of dashes after every line).
+
+Files are read and written in the Windows Japanese code page (CP932) byte for
+byte; UTF-8 logs are recognised and saved back as UTF-8.
+
+1行に1件のテキストのログを編集する、日本語の画面のエディタです。]=])
+
+# The libraries the program links come from dpkg-shlibdeps. What it cannot see: the Japanese
+# font the interface is drawn in and Qt's own Japanese dialog texts. The X11 platform plugin
+# ships in libqt6gui6 (found by shlibdeps) on Debian 12; the Wayland one is a separate package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+include(CPack)
