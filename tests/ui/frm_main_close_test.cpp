@@ -6,8 +6,6 @@
 #include "support/test_files.h"
 
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 
 namespace quirna::test {
 namespace {
@@ -46,16 +44,7 @@ TEST_P(CloseTest, AsksWhenChangedAndWritesTheSettingsOnlyWhenClosing) {
         break;
     case Answer::YesThenSaveAs:
         answers.thenPress(QMessageBox::Yes);
-        answers.then([savedAs](QWidget& widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(&widget);
-            ASSERT_NE(dialog, nullptr) << widget.metaObject()->className();
-            // Typed into the name field: selectFile() leaves that field alone while it has the
-            // focus.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(savedAs);
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
-        });
+        answers.thenSaveAs(savedAs);
         break;
     }
 
