@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quirna {
 namespace {
 
@@ -21,6 +23,10 @@ struct ArgumentsCase {
     QList<int> qtArguments; // positions, the program's name being 0
     QString errorPart;      // a part of the refusal's text
 };
+
+void PrintTo(const ArgumentsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ArgumentsCase> {};
 

@@ -191,6 +191,10 @@ struct PromptCase {
     bool opens;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DropPromptTest : public OpenFileTest, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(DropPromptTest, AChangedDocumentIsAskedAboutFirst) {
