@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace quirna {
@@ -158,6 +159,25 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
     QInputMethodEvent preedit(event->preeditString(), event->attributes());
     applyInputMethodEvent(preedit);
     event->accept();
+}
+
+// A key that the input method passes on while its composition is open must edit the committed
+// text: an edit made next to the provisional text would be taken out with it by the
+// composition's next step.
+void TextArea::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        break;
+    default:
+        commitComposition();
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 // QScintilla puts each preedit in with Scintilla's tentative undo, which takes it out again

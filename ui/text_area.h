@@ -48,6 +48,7 @@ class TextArea : public QsciScintilla {
 
   protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void applyInputMethodEvent(QInputMethodEvent& event);

@@ -190,6 +190,16 @@ TEST_F(TextAreaComposition, CommitWithTheNextPreeditKeepsBoth) {
     EXPECT_EQ(changes.count(), 1);
 }
 
+TEST_F(TextAreaComposition, AKeyPassedOnDuringCompositionEditsTheCommittedText) {
+    test::Compose(area, QStringLiteral("にほんご"));
+    QTest::keyClick(&area, Qt::Key_Shift); // a modifier alone keeps the composition
+    EXPECT_TRUE(area.isComposing());
+    QTest::keyClick(&area, Qt::Key_X);
+    EXPECT_EQ(area.wholeText(), QStringLiteral("[にほんごx]"));
+    test::CancelComposition(area);
+    EXPECT_EQ(area.wholeText(), QStringLiteral("[にほんごx]"));
+}
+
 TEST_F(TextAreaComposition, CommitCompositionCommitsWhatIsShownWithoutAnInputMethod) {
     area.commitComposition(); // nothing open: nothing happens
     EXPECT_EQ(changes.count(), 0);
