@@ -10,7 +10,7 @@
 namespace quirna::test {
 namespace {
 
-enum class Answer { None, Cancel, No, YesThenCancelSaveAs, YesThenSaveAs };
+using Answer = PromptAnswer;
 
 struct CloseCase {
     const char* name;
@@ -29,24 +29,7 @@ TEST_P(CloseTest, AsksWhenChangedAndWritesTheSettingsOnlyWhenClosing) {
         QTest::keyClicks(&real.text(), QStringLiteral("abc"));
     const QString savedAs = real.dir.filePath(QStringLiteral("saved.txt"));
     ModalAnswers answers;
-    switch (c.answer) {
-    case Answer::None:
-        break;
-    case Answer::Cancel:
-        answers.thenPress(QMessageBox::Cancel);
-        break;
-    case Answer::No:
-        answers.thenPress(QMessageBox::No);
-        break;
-    case Answer::YesThenCancelSaveAs:
-        answers.thenPress(QMessageBox::Yes);
-        answers.thenReject();
-        break;
-    case Answer::YesThenSaveAs:
-        answers.thenPress(QMessageBox::Yes);
-        answers.thenSaveAs(savedAs);
-        break;
-    }
+    AnswerUnsavedPrompt(answers, c.answer, savedAs);
 
     const bool closed = real.window->close();
 

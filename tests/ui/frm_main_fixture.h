@@ -152,6 +152,28 @@ class RealWindow {
     std::unique_ptr<frm_Main> window;
 };
 
+// How a test answers the unsaved-changes prompt (None: the prompt must not come).
+enum class PromptAnswer { None, Cancel, No, YesThenCancelSaveAs, YesThenSaveAs };
+
+// Scripts `answer` for the prompt; Yes saves under `savedAs`.
+inline void AnswerUnsavedPrompt(ModalAnswers& answers, PromptAnswer answer,
+                                const QString& savedAs) {
+    switch (answer) {
+    case PromptAnswer::None:
+        return;
+    case PromptAnswer::Cancel:
+        return answers.thenPress(QMessageBox::Cancel);
+    case PromptAnswer::No:
+        return answers.thenPress(QMessageBox::No);
+    case PromptAnswer::YesThenCancelSaveAs:
+        answers.thenPress(QMessageBox::Yes);
+        return answers.thenReject();
+    case PromptAnswer::YesThenSaveAs:
+        answers.thenPress(QMessageBox::Yes);
+        return answers.thenSaveAs(savedAs);
+    }
+}
+
 // Clicks the toolbar button whose key is `key` (tb_Save, tb_Reverse...) with the mouse.
 inline void ClickToolbarButton(frm_Main& window, const QString& key) {
     for (QAction* action : window.tb_Menubar()->actions()) {

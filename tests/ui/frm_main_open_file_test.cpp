@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Drop, DropTest, ::testing::Values(Target::TextArea, Tar
                          });
 
 // The unsaved-changes prompt, as Open asks it.
-enum class Answer { Cancel, No, YesThenCancelSaveAs, YesThenSaveAs };
+using Answer = PromptAnswer;
 
 struct PromptCase {
     const char* name;
@@ -203,22 +203,7 @@ TEST_P(DropPromptTest, AChangedDocumentIsAskedAboutFirst) {
     QTest::keyClicks(&real.text(), QStringLiteral("typed"));
     const QString savedAs = files.filePath(QStringLiteral("saved.txt"));
     ModalAnswers answers;
-    switch (c.answer) {
-    case Answer::Cancel:
-        answers.thenPress(QMessageBox::Cancel);
-        break;
-    case Answer::No:
-        answers.thenPress(QMessageBox::No);
-        break;
-    case Answer::YesThenCancelSaveAs:
-        answers.thenPress(QMessageBox::Yes);
-        answers.thenReject();
-        break;
-    case Answer::YesThenSaveAs:
-        answers.thenPress(QMessageBox::Yes);
-        answers.thenSaveAs(savedAs);
-        break;
-    }
+    AnswerUnsavedPrompt(answers, c.answer, savedAs);
 
     dragAndDrop(*real.text().viewport(), filesData({log}));
 
