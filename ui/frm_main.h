@@ -44,8 +44,9 @@ class frm_Main : public QMainWindow {
 
     // Opens `path` as Open does once its dialog has given a path: the file named at start.
     void openFile(const QString& path);
-    // Opens a file dropped on the window as Open does, unsaved-changes prompt first. The open
-    // runs once the drop has ended, so the drag's source is not kept waiting on the prompt.
+    // Opens a file dropped on the window as Open does, unsaved-changes prompt first; several
+    // files are refused with a message. This runs once the drop has ended, so the drag's source
+    // is not kept waiting on the prompt.
     void openDroppedFiles(const QStringList& paths);
 
     // The dispatch: one handler per menu item array and one for the toolbar. An index or key
