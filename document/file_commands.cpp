@@ -62,10 +62,24 @@ void FileCommands::subNewDoc() {
 void FileCommands::subOpen() {
     if (!MaybeSave())
         return;
-    qsizetype shownChars = 0;
+    QString path;
     try {
         ensureSaveDir();
-        state_.strFilePath = ui_.ShowFileDialog(dialogRequest(FileDialogKind::Open, kOpenTitle));
+        path = ui_.ShowFileDialog(dialogRequest(FileDialogKind::Open, kOpenTitle));
+    } catch (const Failure& failure) {
+        report(failure);
+        return;
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory();
+        return;
+    }
+    OpenDocument(path);
+}
+
+void FileCommands::OpenDocument(const QString& path) {
+    qsizetype shownChars = 0;
+    try {
+        state_.strFilePath = path;
         state_.filePathHoldsDocument = false;
         BusyScope busy(ui_); // reading and showing a large file both take a while
         TextEncoding encoding = TextEncoding::Cp932;

@@ -15,6 +15,9 @@ class FileCommands {
 
     void subNewDoc();
     void subOpen();
+    // Open after its dialog: takes `path` as strFilePath, reads the file and shows it, or
+    // reports why it cannot (the file given at start and a dropped file come in here too).
+    void OpenDocument(const QString& path);
     void subSave(qint16 inSaveMode);
     void subExit();
     // Handler of the text area's Change notification.

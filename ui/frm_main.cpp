@@ -7,6 +7,7 @@
 #include "ui/command_guard.h"
 #include "ui/dir_sel_dialog.h"
 #include "ui/edit_commands.h"
+#include "ui/file_drop.h"
 #include "ui/main_menus.h"
 #include "ui/main_toolbar.h"
 #include "ui/qt_ui_services.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr QSize kClientSize(611, 368);
 constexpr QRect kToolbarRect(0, 0, 611, 44);
 constexpr QRect kTextAreaRect(8, 56, 593, 297);
+
+const QString kOneFileAtATime =
+    QStringLiteral("一度に開けるファイルは 1 つです。ファイルを 1 つだけドロップしてください。");
 
 // The window's Qt services, optionally with another program folder.
 class WindowServices : public QtUiServices {
@@ -84,6 +88,12 @@ void frm_Main::buildWindow() {
     txtEdit_->setFixedSize(kTextAreaRect.size());
     txtEdit_->setFocus();
 
+    // Files dropped anywhere on the window; the text area keeps taking dragged text.
+    auto* fileDrop =
+        new FileDrop([this](const QStringList& paths) { openDroppedFiles(paths); }, this);
+    fileDrop->watch(*this);
+    fileDrop->watch(*txtEdit_->viewport());
+
     // The window takes exactly the menu bar and the client area; the user cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -118,7 +128,30 @@ void frm_Main::subLineins() {
     quirna::subLineins(*ui_, files_, state_.encoding);
 }
 
+void frm_Main::openFile(const QString& path) {
+    dispatch([this, &path] { commands_->OpenDocument(path); });
+}
+
+void frm_Main::openDroppedFiles(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            dispatch([this, &paths] {
+                if (paths.size() > 1)
+                    ui_->ShowMessage(kOneFileAtATime, msg::kOkOnly);
+                else if (commands_->MaybeSave())
+                    commands_->OpenDocument(paths.front());
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// A composition still open in the text area is committed first, as a click elsewhere would, so
+// that every command reads, saves and replaces exactly the text the user committed.
 void frm_Main::dispatch(const std::function<void()>& command) {
+    txtEdit_->commitComposition();
     RunCommand(*ui_, command);
 }
 

@@ -42,6 +42,13 @@ class frm_Main : public QMainWindow {
     void subTailcut();
     void subLineins();
 
+    // Opens `path` as Open does once its dialog has given a path: the file named at start.
+    void openFile(const QString& path);
+    // Opens a file dropped on the window as Open does, unsaved-changes prompt first; several
+    // files are refused with a message. This runs once the drop has ended, so the drag's source
+    // is not kept waiting on the prompt.
+    void openDroppedFiles(const QStringList& paths);
+
     // The dispatch: one handler per menu item array and one for the toolbar. An index or key
     // that names no item does nothing.
     void mnu_file_sub_Click(qint16 index);

@@ -35,6 +35,26 @@ class TextArea : public QsciScintilla {
     void useUnstyledDocument();
     void setUpPlainText();
     void releaseMenuKeys();
+
+    // Input method composition. QScintilla keeps the text being composed (the preedit) in the
+    // document as provisional text until the input method commits or cancels it; only a commit
+    // changes the text and raises textChanged, once.
+  public:
+    // Whether a composition is open.
+    bool isComposing() const { return !preedit_.isEmpty(); }
+    // Ends an open composition as the platform does when the user clicks elsewhere: through the
+    // input method, or, where the input method leaves it open, by committing the preedit here.
+    void commitComposition();
+
+  protected:
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void applyInputMethodEvent(QInputMethodEvent& event);
+    qsizetype committedLength() const;
+
+    QString preedit_; // the composition that the document holds, "" when none is open
 };
 
 } // namespace quirna

@@ -6,13 +6,11 @@
 #include "support/test_files.h"
 
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 
 namespace quirna::test {
 namespace {
 
-enum class Answer { None, Cancel, No, YesThenCancelSaveAs, YesThenSaveAs };
+using Answer = PromptAnswer;
 
 struct CloseCase {
     const char* name;
@@ -31,33 +29,7 @@ TEST_P(CloseTest, AsksWhenChangedAndWritesTheSettingsOnlyWhenClosing) {
         QTest::keyClicks(&real.text(), QStringLiteral("abc"));
     const QString savedAs = real.dir.filePath(QStringLiteral("saved.txt"));
     ModalAnswers answers;
-    switch (c.answer) {
-    case Answer::None:
-        break;
-    case Answer::Cancel:
-        answers.thenPress(QMessageBox::Cancel);
-        break;
-    case Answer::No:
-        answers.thenPress(QMessageBox::No);
-        break;
-    case Answer::YesThenCancelSaveAs:
-        answers.thenPress(QMessageBox::Yes);
-        answers.thenReject();
-        break;
-    case Answer::YesThenSaveAs:
-        answers.thenPress(QMessageBox::Yes);
-        answers.then([savedAs](QWidget& widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(&widget);
-            ASSERT_NE(dialog, nullptr) << widget.metaObject()->className();
-            // Typed into the name field: selectFile() leaves that field alone while it has the
-            // focus.
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(savedAs);
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
-        });
-        break;
-    }
+    AnswerUnsavedPrompt(answers, c.answer, savedAs);
 
     const bool closed = real.window->close();
 

@@ -10,12 +10,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,19 @@ class ModalAnswers {
     }
     void thenReject() {
         then([](QWidget& widget) { closeModal(widget); });
+    }
+    // Saves through the next file dialog under `path`.
+    void thenSaveAs(const QString& path) {
+        then([path](QWidget& widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(&widget);
+            ASSERT_NE(dialog, nullptr) << widget.metaObject()->className();
+            // Typed into the name field: selectFile() leaves that field alone while it has the
+            // focus.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+        });
     }
 
     std::vector<SeenBox> boxes;
@@ -135,6 +151,41 @@ class RealWindow {
     int exits = 0;
     std::unique_ptr<frm_Main> window;
 };
+
+// How a test answers the unsaved-changes prompt (None: the prompt must not come).
+enum class PromptAnswer { None, Cancel, No, YesThenCancelSaveAs, YesThenSaveAs };
+
+// Scripts `answer` for the prompt; Yes saves under `savedAs`.
+inline void AnswerUnsavedPrompt(ModalAnswers& answers, PromptAnswer answer,
+                                const QString& savedAs) {
+    switch (answer) {
+    case PromptAnswer::None:
+        return;
+    case PromptAnswer::Cancel:
+        return answers.thenPress(QMessageBox::Cancel);
+    case PromptAnswer::No:
+        return answers.thenPress(QMessageBox::No);
+    case PromptAnswer::YesThenCancelSaveAs:
+        answers.thenPress(QMessageBox::Yes);
+        return answers.thenReject();
+    case PromptAnswer::YesThenSaveAs:
+        answers.thenPress(QMessageBox::Yes);
+        return answers.thenSaveAs(savedAs);
+    }
+}
+
+// Clicks the toolbar button whose key is `key` (tb_Save, tb_Reverse...) with the mouse.
+inline void ClickToolbarButton(frm_Main& window, const QString& key) {
+    for (QAction* action : window.tb_Menubar()->actions()) {
+        if (action->data().toString() != key)
+            continue;
+        QWidget* button = window.tb_Menubar()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    ADD_FAILURE() << "no toolbar button " << key.toStdString();
+}
 
 // The menu at `menuPosition` of the window's menu bar.
 inline QMenu* MenuAt(frm_Main& window, int menuPosition) {

@@ -1,0 +1,87 @@
+// The text area's part in input method composition (declared in text_area.h).
+
+#include "ui/text_area.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+namespace quirna {
+
+void TextArea::commitComposition() {
+    if (!isComposing())
+        return;
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    inputMethod->commit();
+    // fcitx5 commits its composition when it is reset, not on commit().
+    if (isComposing())
+        inputMethod->reset();
+    // No platform input method (offscreen), or one that dropped it without a word.
+    if (isComposing()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(preedit_);
+        applyInputMethodEvent(commit);
+    }
+}
+
+void TextArea::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty() || event->preeditString().isEmpty()) {
+        applyInputMethodEvent(*event);
+        return;
+    }
+    // QScintilla leaves out the preedit of an event that also commits; it gets them in turn.
+    QInputMethodEvent commit;
+    commit.setCommitString(event->commitString(), event->replacementStart(),
+                           event->replacementLength());
+    applyInputMethodEvent(commit);
+    QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    applyInputMethodEvent(preedit);
+    event->accept();
+}
+
+// A key that the input method passes on while its composition is open must edit the committed
+// text: an edit made next to the provisional text would be taken out with it by the
+// composition's next step.
+void TextArea::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        break;
+    default:
+        commitComposition();
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+// QScintilla puts each preedit in with Scintilla's tentative undo, which takes it out again
+// before the next preedit, the commit or the cancel. Those inserts and deletes are nobody's
+// change, so textChanged is held back while QScintilla handles the event and raised once for a
+// commit, or for a selection that a new composition replaced (the one lasting change it makes).
+void TextArea::applyInputMethodEvent(QInputMethodEvent& event) {
+    if (isReadOnly()) { // QScintilla takes nothing in
+        QsciScintilla::inputMethodEvent(&event);
+        return;
+    }
+    const qsizetype committedBefore = committedLength();
+    {
+        const QSignalBlocker quiet(this);
+        QsciScintilla::inputMethodEvent(&event);
+    }
+    preedit_ = event.commitString().isEmpty() ? event.preeditString() : QString();
+    if (!event.commitString().isEmpty() || committedLength() != committedBefore)
+        emit textChanged();
+}
+
+// The length of the document without the preedit, in the document's UTF-8 bytes.
+qsizetype TextArea::committedLength() const {
+    return qsizetype(SendScintilla(SCI_GETLENGTH)) - preedit_.toUtf8().size();
+}
+
+} // namespace quirna
