@@ -2,6 +2,8 @@
 
 #include "core/failure.h"
 
+#include <QScopedValueRollback>
+
 #include <exception>
 #include <new>
 
@@ -33,6 +35,14 @@ void RunCommand(UiServices& ui, const std::function<void()>& command) {
     } catch (...) {
         tell(ui, QStringLiteral("処理中に予期しないエラーが発生したため、処理を中止しました。"));
     }
+}
+
+bool CommandGate::Run(UiServices& ui, const std::function<void()>& command) {
+    if (running_)
+        return false;
+    const QScopedValueRollback<bool> running(running_, true);
+    RunCommand(ui, command);
+    return true;
 }
 
 } // namespace quirna

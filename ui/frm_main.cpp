@@ -119,7 +119,7 @@ void frm_Main::subLineins() {
 }
 
 void frm_Main::dispatch(const std::function<void()>& command) {
-    RunCommand(*ui_, command);
+    commandGate_.Run(*ui_, command);
 }
 
 void frm_Main::mnu_file_sub_Click(qint16 index) {
