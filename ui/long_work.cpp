@@ -41,10 +41,13 @@ class SharedProgress final : public WorkProgress {
 
     void requestCancel() { cancel_.store(true, std::memory_order_relaxed); }
     int percent() const { return percent_.load(std::memory_order_relaxed); }
+    void markEnded() { ended_.store(true, std::memory_order_relaxed); }
+    bool ended() const { return ended_.load(std::memory_order_relaxed); }
 
   private:
     std::atomic<int> percent_{0};
     std::atomic<bool> cancel_{false};
+    std::atomic<bool> ended_{false};
 };
 
 // An application-wide cursor for the life of the object.
@@ -192,6 +195,9 @@ class ProgressShow {
 
   private:
     void show() {
+        // A GUI thread that was held up may see the delay pass after the work has ended.
+        if (progress_.ended())
+            return;
         dialog_ = std::make_unique<ProgressDialog>(window_, display_);
         QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { cancel(); });
         blocker_.allow(dialog_.get());
@@ -247,6 +253,7 @@ class Worker {
                   // Thrown out of the thread's function it would end the program.
                   failure_ = std::current_exception();
               }
+              progress_.markEnded();
           })) {
         thread_->setObjectName(QStringLiteral("QUIRNA long work"));
     }
