@@ -2,6 +2,8 @@
 
 #include "core/failure.h"
 
+#include <QScopedValueRollback>
+
 #include <exception>
 #include <new>
 
@@ -23,7 +25,7 @@ void RunCommand(UiServices& ui, const std::function<void()>& command) {
     try {
         command();
     } catch (const Failure& failure) {
-        if (!failure.isDialogCancel())
+        if (!failure.isDialogCancel() && failure.number() != Failure::kCancelled)
             tell(ui, failure.description());
     } catch (const std::bad_alloc&) {
         tell(ui, QStringLiteral("メモリが足りないため、処理を中止しました。"));
@@ -33,6 +35,14 @@ void RunCommand(UiServices& ui, const std::function<void()>& command) {
     } catch (...) {
         tell(ui, QStringLiteral("処理中に予期しないエラーが発生したため、処理を中止しました。"));
     }
+}
+
+bool CommandGate::Run(UiServices& ui, const std::function<void()>& command) {
+    if (running_)
+        return false;
+    const QScopedValueRollback<bool> running(running_, true);
+    RunCommand(ui, command);
+    return true;
 }
 
 } // namespace quirna

@@ -152,7 +152,7 @@ void frm_Main::openDroppedFiles(const QStringList& paths) {
 // that every command reads, saves and replaces exactly the text the user committed.
 void frm_Main::dispatch(const std::function<void()>& command) {
     txtEdit_->commitComposition();
-    RunCommand(*ui_, command);
+    commandGate_.Run(*ui_, command);
 }
 
 void frm_Main::mnu_file_sub_Click(qint16 index) {

@@ -2,6 +2,7 @@
 
 #include "core/record_files.h"
 #include "document/mdl_function.h"
+#include "ui/command_guard.h"
 
 #include <QMainWindow>
 
@@ -50,7 +51,7 @@ class frm_Main : public QMainWindow {
     void openDroppedFiles(const QStringList& paths);
 
     // The dispatch: one handler per menu item array and one for the toolbar. An index or key
-    // that names no item does nothing.
+    // that names no item does nothing, nor does anything that arrives while a command runs.
     void mnu_file_sub_Click(qint16 index);
     void mnu_quirna_sub_Click(qint16 index);
     void mnu_edit_sub_Click(qint16 index);
@@ -77,6 +78,7 @@ class frm_Main : public QMainWindow {
     std::unique_ptr<QtUiServices> qtServices_;
     UiServices* ui_ = nullptr;
     std::unique_ptr<FileCommands> commands_;
+    CommandGate commandGate_;
 };
 
 } // namespace quirna

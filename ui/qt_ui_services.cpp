@@ -146,4 +146,9 @@ void QtUiServices::SetBusy(bool busy) {
     }
 }
 
+void QtUiServices::RunLongWork(const QString& label,
+                               const std::function<void(WorkProgress&)>& work) {
+    RunOffGuiThread(window_, {kApplicationTitle, label, longWorkDelay_}, work);
+}
+
 } // namespace quirna

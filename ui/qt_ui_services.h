@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui_services.h"
+#include "ui/long_work.h"
 
 #include <QMetaObject>
 
@@ -48,8 +49,12 @@ class QtUiServices : public UiServices {
     void ClearUndoHistory() override;
     void SetTextForgettingUndo(const QString& text) override;
     void SetBusy(bool busy) override;
+    // On a thread of its own behind a progress dialog: see RunOffGuiThread (ui/long_work.h).
+    void RunLongWork(const QString& label, const std::function<void(WorkProgress&)>& work) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
+    // How long work runs before its progress dialog shows; tests shorten it.
+    void setLongWorkDialogDelay(std::chrono::milliseconds delay) { longWorkDelay_ = delay; }
 
   private:
     class ChangeBatch;
@@ -64,6 +69,7 @@ class QtUiServices : public UiServices {
     bool changedInBatch_ = false;
     int busyDepth_ = 0;
     ExitAction exitAction_;
+    std::chrono::milliseconds longWorkDelay_ = LongWorkDisplay().delay;
 };
 
 } // namespace quirna

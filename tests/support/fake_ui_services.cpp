@@ -2,6 +2,8 @@
 
 #include "core/failure.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace quirna::test {
@@ -142,6 +144,36 @@ void FakeUiServices::SetBusy(bool busy) {
     busyDepth += busy ? 1 : -1;
     if (busy)
         ++busyCount;
+}
+
+namespace {
+
+// Asks to stop after a scripted number of reports.
+class ScriptedProgress final : public WorkProgress {
+  public:
+    explicit ScriptedProgress(int cancelAfter) : cancelAfter_(cancelAfter) {}
+    void Report(qint64, qint64) override { ++reports_; }
+    bool CancelRequested() const override { return cancelAfter_ >= 0 && reports_ >= cancelAfter_; }
+
+  private:
+    int cancelAfter_;
+    int reports_ = 0;
+};
+
+} // namespace
+
+void FakeUiServices::RunLongWork(const QString& label,
+                                 const std::function<void(WorkProgress&)>& work) {
+    calls << QStringLiteral("RunLongWork");
+    longWorkLabels << label;
+    const qsizetype callsBefore = calls.size();
+    const auto alone = qScopeGuard([&] {
+        if (calls.size() != callsBefore)
+            ADD_FAILURE() << "long work called "
+                          << calls.mid(callsBefore).join(QStringLiteral(", ")).toStdString();
+    });
+    ScriptedProgress progress(cancelLongWorkAfter);
+    work(progress);
 }
 
 void FakeUiServices::raiseChange() {

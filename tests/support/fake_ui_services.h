@@ -77,6 +77,13 @@ class FakeUiServices : public UiServices {
     void ClearUndoHistory() override;
     void SetBusy(bool busy) override;
 
+    // --- long work: runs inline, at once; recorded as "RunLongWork" in calls and its label in
+    // longWorkLabels. CancelRequested turns true after cancelLongWorkAfter Report calls of each
+    // work (0: from the start; -1: never). Work that calls a recorded operation fails the test.
+    int cancelLongWorkAfter = -1;
+    QStringList longWorkLabels;
+    void RunLongWork(const QString& label, const std::function<void(WorkProgress&)>& work) override;
+
   private:
     void raiseChange();
     std::function<void()> changeHandler_;
