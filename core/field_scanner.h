@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace quirna {
+
+// The field rules of FieldReader (see field_reader.h) on the bytes of a UTF-8 or CP932 text,
+// piece by piece: every delimiter is an ASCII byte below 0x40, which is never part of a
+// multi-byte character. The scanner tells its events what it finds:
+//   startField()            a field begins (also an empty one);
+//   content(begin, end)     bytes of the current field (a field may come in several runs);
+//   endField()              the current field is complete.
+template <typename Events> class FieldScanner {
+  public:
+    explicit FieldScanner(Events& events) : events_(events) {}
+
+    void scan(const char* p, const char* end) {
+        while (p < end) {
+            switch (state_) {
+            case State::AfterCr:
+                if (*p == '\n')
+                    ++p;
+                state_ = State::Begin;
+                break;
+            case State::Begin:
+                events_.startField();
+                state_ = State::Spaces;
+                break;
+            case State::Spaces:
+                while (p < end && *p == ' ')
+                    ++p;
+                if (p < end && *p == '"') {
+                    ++p;
+                    state_ = State::Quoted;
+                } else if (p < end) {
+                    state_ = State::Plain;
+                }
+                break;
+            case State::Plain:
+                p = run(p, end, false);
+                break;
+            case State::Quoted:
+                p = run(p, end, true);
+                break;
+            }
+        }
+    }
+
+    // The text has ended: a field still open is complete.
+    void finish() {
+        if (state_ == State::Spaces || state_ == State::Plain || state_ == State::Quoted)
+            events_.endField();
+        state_ = State::Begin;
+    }
+
+  private:
+    enum class State { Begin, Spaces, Plain, Quoted, AfterCr };
+
+    static bool ends(char byte, bool quoted) {
+        return byte == '\r' || byte == '\n' || byte == (quoted ? '"' : ',');
+    }
+
+    // Content up to the next delimiter (or quote); what follows a closing quote up to the
+    // delimiter belongs to the field too.
+    const char* run(const char* p, const char* end, bool quoted) {
+        const char* stop = p;
+        while (stop < end && !ends(*stop, quoted))
+            ++stop;
+        if (stop > p)
+            events_.content(p, stop);
+        if (stop == end)
+            return end;
+        if (*stop == '"') {
+            state_ = State::Plain;
+            return stop + 1;
+        }
+        events_.endField();
+        state_ = *stop == '\r' ? State::AfterCr : State::Begin;
+        return stop + 1;
+    }
+
+    Events& events_;
+    State state_ = State::Begin;
+};
+
+} // namespace quirna
