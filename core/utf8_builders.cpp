@@ -1,7 +1,5 @@
 #include "core/utf8_builders.h"
 
-#include "core/field_builders.h"
-
 #include <algorithm>
 
 namespace quirna {
@@ -68,8 +66,7 @@ Utf8LineinsBuilder::Utf8LineinsBuilder(qsizetype sizeHint) {
 }
 
 void Utf8LineinsBuilder::add(QByteArrayView field) {
-    static const QByteArray ruleLine =
-        QByteArray(LineinsBuilder::kRuleLength, '-') + QByteArray(kCrLf);
+    static const QByteArray ruleLine = QByteArray(kRuleLength, '-') + QByteArray(kCrLf);
     if (field.isEmpty())
         return;
     result_.append(field);

@@ -42,6 +42,8 @@ class Utf8LineinsBuilder {
     void add(QByteArrayView field);
     QByteArray take() { return std::move(result_); }
 
+    static constexpr qsizetype kRuleLength = 20;
+
   private:
     QByteArray result_;
 };

@@ -3,11 +3,7 @@
 #include "core/utf8_validator.h"
 
 namespace quirna {
-namespace {
-
-// Where a sequence that the bytes end too early for begins: at its lead byte, so that the
-// pieces are cut where every decoder starts afresh. size() when the bytes end complete.
-qsizetype unfinishedTail(QByteArrayView bytes) {
+qsizetype completeUtf8Prefix(QByteArrayView bytes) {
     const qsizetype size = bytes.size();
     for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
         const auto byte = static_cast<uchar>(bytes[size - back]);
@@ -21,8 +17,6 @@ qsizetype unfinishedTail(QByteArrayView bytes) {
     return size;
 }
 
-} // namespace
-
 QByteArrayView ToUtf8Decoder::decode(QByteArrayView piece, QByteArray& scratch) {
     scratch.resize(0);
     if (isCp932_) {
@@ -35,7 +29,7 @@ QByteArrayView ToUtf8Decoder::decode(QByteArrayView piece, QByteArray& scratch) 
         piece = joined_;
         carry_.clear();
     }
-    const qsizetype complete = unfinishedTail(piece);
+    const qsizetype complete = completeUtf8Prefix(piece);
     carry_ = piece.sliced(complete).toByteArray();
     return decodeUtf8(piece.first(complete), scratch);
 }

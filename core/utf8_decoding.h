@@ -30,4 +30,8 @@ class ToUtf8Decoder {
     QByteArray joined_; // UTF-8: the carried start and the next piece
 };
 
+// The bytes less a sequence at their end that they end too early for, cut at its lead byte so
+// that the pieces are cut where every decoder starts afresh: size() when they end complete.
+qsizetype completeUtf8Prefix(QByteArrayView bytes);
+
 } // namespace quirna
