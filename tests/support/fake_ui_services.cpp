@@ -144,6 +144,27 @@ void FakeUiServices::SetBusy(bool busy) {
         ++busyCount;
 }
 
+namespace {
+
+class ScriptedProgress : public WorkProgress {
+  public:
+    explicit ScriptedProgress(bool cancelled) : cancelled_(cancelled) {}
+    void Report(qint64, qint64) override {}
+    bool CancelRequested() const override { return cancelled_; }
+
+  private:
+    bool cancelled_;
+};
+
+} // namespace
+
+void FakeUiServices::RunLongWork(const QString& label,
+                                 const std::function<void(WorkProgress&)>& work) {
+    longWorkLabels << label;
+    ScriptedProgress progress(cancelLongWork);
+    work(progress);
+}
+
 void FakeUiServices::raiseChange() {
     ++changeCount;
     if (changeHandler_)

@@ -31,6 +31,7 @@ class FakeUiServices : public UiServices {
     std::deque<std::optional<QString>> fileDialogAnswers; // nullopt: Cancel
     std::function<void(QDialog&)> onModalWindow;          // runs while the window is "shown"
     QString programFolder = QStringLiteral("/opt/quirna");
+    bool cancelLongWork = false; // RunLongWork's work sees キャンセル pressed from the start
 
     // --- record ---
     std::vector<Message> messages;
@@ -44,6 +45,7 @@ class FakeUiServices : public UiServices {
     int busyDepth = 0; // must be 0 once a command has returned
     int busyCount = 0; // how often the wait cursor was shown
     bool programEnded = false;
+    QStringList longWorkLabels; // the label of every RunLongWork, in call order
     int modalWindowsShown = 0;
 
     // --- the text area and clipboard ---
@@ -76,6 +78,8 @@ class FakeUiServices : public UiServices {
     void EndUndoStep() override;
     void ClearUndoHistory() override;
     void SetBusy(bool busy) override;
+    void RunLongWork(const QString& label,
+                     const std::function<void(WorkProgress&)>& work) override;
 
   private:
     void raiseChange();
