@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace quirna;
@@ -33,6 +34,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
+
+constexpr qsizetype kChunk = 4 * 1024 * 1024;
 
 void benchLog(const QTemporaryDir& dir, qsizetype size) {
     const QString cp932Path = dir.filePath(QStringLiteral("log.cp932"));
@@ -60,8 +63,16 @@ void benchLog(const QTemporaryDir& dir, qsizetype size) {
     }
     report("Cp932ToUtf8 (table, CP932 -> UTF-8)", seconds(timer), cp932.size());
     timer.restart();
-    DecodeDocument(cp932);
-    report("DecodeDocument (detect, decode, join fields)", seconds(timer), cp932.size());
+    {
+        QByteArray joined;
+        joined.reserve(utf8.size());
+        DocumentDecoder decoder([&cp932](qint64) { return detectEncoding(cp932); },
+                                [&joined](QByteArrayView piece) { joined.append(piece); });
+        for (qsizetype at = 0; at < cp932.size(); at += kChunk)
+            decoder.decode(QByteArrayView(cp932).sliced(at, std::min(kChunk, cp932.size() - at)));
+        decoder.finish();
+    }
+    report("DocumentDecoder, 4 MiB chunks (decode, join)", seconds(timer), cp932.size());
     timer.restart();
     QByteArray encodedByTable;
     const qsizetype lostByTable = encodeUtf8ToCp932(utf8, encodedByTable);

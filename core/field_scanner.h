@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
+#include <cstring>
+
 namespace quirna {
 
 // The field rules of FieldReader (see field_reader.h) on the bytes of a UTF-8 or CP932 text,
@@ -60,12 +63,31 @@ template <typename Events> class FieldScanner {
         return byte == '\r' || byte == '\n' || byte == (quoted ? '"' : ',');
     }
 
+    // Whether any of the eight bytes of the word equals the byte.
+    static bool holds(std::uint64_t word, char byte) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+        return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+    }
+
+    // The first byte that ends the run: eight bytes at a time through the long runs of text.
+    static const char* findEnd(const char* p, const char* end, bool quoted) {
+        const char third = quoted ? '"' : ',';
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (holds(word, '\r') || holds(word, '\n') || holds(word, third))
+                break;
+        }
+        while (p < end && !ends(*p, quoted))
+            ++p;
+        return p;
+    }
+
     // Content up to the next delimiter (or quote); what follows a closing quote up to the
     // delimiter belongs to the field too.
     const char* run(const char* p, const char* end, bool quoted) {
-        const char* stop = p;
-        while (stop < end && !ends(*stop, quoted))
-            ++stop;
+        const char* stop = findEnd(p, end, quoted);
         if (stop > p)
             events_.content(p, stop);
         if (stop == end)
