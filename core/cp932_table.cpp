@@ -1,5 +1,6 @@
 #include "core/cp932_table.h"
 
+#include "core/cp932_rules.h"
 #include "core/failure.h"
 
 #include <cerrno>
@@ -13,9 +14,7 @@ class OneShot {
   public:
     OneShot(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw Failure(Failure::kDeviceIo,
-                          QStringLiteral("文字コード変換 (CP932) を利用できません (%1 → %2)")
-                              .arg(QLatin1StringView(from), QLatin1StringView(to)));
+            throw cp932Unavailable(to, from);
     }
     ~OneShot() { iconv_close(cd_); }
     OneShot(const OneShot&) = delete;
@@ -61,26 +60,6 @@ long decodeOne(OneShot& decoder, const uchar* bytes, size_t size) {
     char32_t points[2];
     const int written = decoder.convert(bytes, size, points, sizeof points);
     return written == sizeof(char32_t) ? static_cast<long>(points[0]) : -1;
-}
-
-// glibc writes these characters as the bytes of a look-alike (U+00A5 as 0x5C, U+301C as 81 60,
-// ...), which read back as that other character: the text would change without a word. They
-// count as characters CP932 cannot hold, so they become "?" and the callers can ask first.
-constexpr bool comesBackAsAnother(char32_t point) {
-    switch (point) {
-    case 0x00A2:
-    case 0x00A3:
-    case 0x00A5:
-    case 0x00AC:
-    case 0x2014:
-    case 0x2016:
-    case 0x203E:
-    case 0x2212:
-    case 0x301C:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
