@@ -39,7 +39,8 @@ struct Sequence {
     int length = 0;
 };
 
-Sequence readSequence(const uchar* p, const uchar* end) {
+// Inlined into the encoding loop: called once for every character that is not ASCII.
+Q_ALWAYS_INLINE Sequence readSequence(const uchar* p, const uchar* end) {
     const uchar lead = p[0];
     const ptrdiff_t left = end - p;
     if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && isContinuation(p[1]))

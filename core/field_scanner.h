@@ -7,6 +7,13 @@
 
 namespace quirna {
 
+// Whether any of the eight bytes of the word equals the byte.
+inline bool wordHolds(std::uint64_t word, char byte) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
 // The field rules of FieldReader (see field_reader.h) on the bytes of a UTF-8 or CP932 text,
 // piece by piece: every delimiter is an ASCII byte below 0x40, which is never part of a
 // multi-byte character. The scanner tells its events what it finds:
@@ -49,6 +56,9 @@ template <typename Events> class FieldScanner {
         }
     }
 
+    // Between fields: what comes next starts a new one.
+    bool betweenFields() const { return state_ == State::Begin; }
+
     // The text has ended: a field still open is complete.
     void finish() {
         if (state_ == State::Spaces || state_ == State::Plain || state_ == State::Quoted)
@@ -63,20 +73,13 @@ template <typename Events> class FieldScanner {
         return byte == '\r' || byte == '\n' || byte == (quoted ? '"' : ',');
     }
 
-    // Whether any of the eight bytes of the word equals the byte.
-    static bool holds(std::uint64_t word, char byte) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
-        return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
-    }
-
     // The first byte that ends the run: eight bytes at a time through the long runs of text.
     static const char* findEnd(const char* p, const char* end, bool quoted) {
         const char third = quoted ? '"' : ',';
         for (; end - p >= 8; p += 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if (holds(word, '\r') || holds(word, '\n') || holds(word, third))
+            if (wordHolds(word, '\r') || wordHolds(word, '\n') || wordHolds(word, third))
                 break;
         }
         while (p < end && !ends(*p, quoted))
