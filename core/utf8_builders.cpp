@@ -1,6 +1,8 @@
 #include "core/utf8_builders.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quirna {
 
@@ -19,6 +21,22 @@ bool holdsLoneSurrogate(const QString& text) {
             return true;
     }
     return false;
+}
+
+// std::reverse, eight bytes at a time from both ends: the whole result is reversed once.
+void reverseBytes(char* begin, char* end) {
+    while (end - begin >= 16) {
+        std::uint64_t front, back;
+        std::memcpy(&front, begin, sizeof front);
+        std::memcpy(&back, end - 8, sizeof back);
+        front = __builtin_bswap64(front);
+        back = __builtin_bswap64(back);
+        std::memcpy(begin, &back, sizeof back);
+        std::memcpy(end - 8, &front, sizeof front);
+        begin += 8;
+        end -= 8;
+    }
+    std::reverse(begin, end);
 }
 
 } // namespace
@@ -42,7 +60,7 @@ void Utf8ReverseBuilder::add(QByteArrayView field) {
 }
 
 QByteArray Utf8ReverseBuilder::take() {
-    std::reverse(buffer_.begin(), buffer_.end());
+    reverseBytes(buffer_.data(), buffer_.data() + buffer_.size());
     return std::move(buffer_);
 }
 
