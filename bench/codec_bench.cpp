@@ -1,5 +1,8 @@
-// Times CP932 decoding and encoding, the record-file round trip and worst cases full of bad
-// input on generated logs, beside the `iconv` command on the same bytes in the same run.
+// Times CP932 decoding and encoding (glibc iconv and the table built from it), the record-file
+// round trip and worst cases full of bad input on generated logs, beside the `iconv` command on the
+// same bytes in the same run.
+#include "core/cp932_utf8.h"
+#include "core/document_decoder.h"
 #include "core/record_files.h"
 #include "core/text_encoding.h"
 #include "support/log_generator.h"
@@ -11,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace quirna;
@@ -31,6 +35,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
+constexpr qsizetype kChunk = 4 * 1024 * 1024;
+
 void benchLog(const QTemporaryDir& dir, qsizetype size) {
     const QString cp932Path = dir.filePath(QStringLiteral("log.cp932"));
     const QString utf8Path = dir.filePath(QStringLiteral("log.utf8"));
@@ -47,6 +53,35 @@ void benchLog(const QTemporaryDir& dir, qsizetype size) {
            bench::timeShell("iconv -f CP932 -t UTF-8 " + bench::shellQuote(cp932Path) +
                             " > /dev/null"),
            cp932.size());
+
+    timer.restart();
+    QByteArray utf8;
+    {
+        Cp932ToUtf8 decoder;
+        decoder.decode(cp932, utf8);
+        decoder.finish(utf8);
+    }
+    report("Cp932ToUtf8 (table, CP932 -> UTF-8)", seconds(timer), cp932.size());
+    timer.restart();
+    {
+        QByteArray joined;
+        joined.reserve(utf8.size());
+        DocumentDecoder decoder([&cp932](qint64) { return detectEncoding(cp932); },
+                                [&joined](QByteArrayView piece) { joined.append(piece); });
+        for (qsizetype at = 0; at < cp932.size(); at += kChunk)
+            decoder.decode(QByteArrayView(cp932).sliced(at, std::min(kChunk, cp932.size() - at)));
+        decoder.finish();
+    }
+    report("DocumentDecoder, 4 MiB chunks (decode, join)", seconds(timer), cp932.size());
+    timer.restart();
+    QByteArray encodedByTable;
+    const qsizetype lostByTable = encodeUtf8ToCp932(utf8, encodedByTable);
+    report("encodeUtf8ToCp932 (table, UTF-8 -> CP932)", seconds(timer), cp932.size());
+    timer.restart();
+    const qsizetype countedByTable = countUnmappableUtf8(utf8);
+    report("countUnmappableUtf8", seconds(timer), cp932.size());
+    if (encodedByTable != cp932 || lostByTable != 0 || countedByTable != 0 || utf8 != text.toUtf8())
+        std::printf("TABLE ROUND TRIP MISMATCH\n");
 
     timer.restart();
     const EncodedText encoded = encodeText(text, TextEncoding::Cp932);
@@ -96,16 +131,28 @@ void benchBadInput() {
     timer.start();
     decodeText(noise, TextEncoding::Cp932);
     report("decodeText of random bytes", seconds(timer), size);
+    timer.restart();
+    DecodeDocument(noise);
+    report("DecodeDocument of random bytes", seconds(timer), size);
     const QString hangul = QStringLiteral("한국어 ").repeated(size / 7);
     timer.restart();
     const EncodedText encoded = encodeText(hangul, TextEncoding::Cp932);
     report("encodeText of Hangul (all unmappable)", seconds(timer), encoded.bytes.size());
+    const QByteArray hangulUtf8 = hangul.toUtf8();
+    QByteArray encodedByTable;
+    timer.restart();
+    encodeUtf8ToCp932(hangulUtf8, encodedByTable);
+    report("encodeUtf8ToCp932 of Hangul (all unmappable)", seconds(timer), encodedByTable.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QElapsedTimer timer;
+    timer.start();
+    Cp932Table::Get();
+    std::printf("%-44s %8.3f s\n", "Cp932Table built from iconv", seconds(timer));
     QTemporaryDir dir;
     const qsizetype megabyte = 1000 * 1000;
     for (qsizetype size : {1 * megabyte, 10 * megabyte, 100 * megabyte})

@@ -6,7 +6,7 @@
 #include "document/file_commands.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
-#include "tests/support/memory_ui_services.h"
+#include "support/utf8_memory_ui.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +24,7 @@ namespace {
 using namespace quirna;
 
 // The in-memory window, answering the file dialogs with the next path.
-class ScriptedUi : public test::MemoryUiServices {
+class ScriptedUi : public bench::Utf8MemoryUi {
   public:
     QString nextPath;
     int messages = 0;
@@ -81,7 +81,7 @@ void benchOneSize(const QDir& folder, int megabytes) {
         ui.nextPath = source;
         commands.subOpen();
     });
-    const qsizetype chars = ui.text.size();
+    const qsizetype chars = ui.utf8.size();
     const double saveMs = medianMs([&] {
         ui.nextPath = saved;
         commands.subSave(1);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path());
     std::printf("folder %s; median of %d runs, times in ms\n", qPrintable(folder.path()), kRuns);
     std::printf("size     %9s  %9s  %9s  %9s  %10s  %9s  %7s\n", "cat", "cp", "Open", "Save",
-                "text chars", "saved B", "peakMB");
+                "text bytes", "saved B", "peakMB");
     for (const int megabytes : {1, 10, 100})
         benchOneSize(folder, megabytes);
     return 0;

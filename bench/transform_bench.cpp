@@ -6,7 +6,7 @@
 #include "core/log_transformations.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
-#include "tests/support/memory_ui_services.h"
+#include "support/utf8_memory_ui.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,13 +36,13 @@ struct Measurement {
 
 Measurement measureHere(const Transformation& transformation, const QString& logPath,
                         const QString& folder) {
-    test::MemoryUiServices ui;
+    Utf8MemoryUi ui;
     ui.programFolder = folder;
     {
         QFile file(logPath);
         if (!file.open(QIODevice::ReadOnly))
             std::_Exit(2);
-        ui.text = decodeText(file.readAll(), TextEncoding::Cp932);
+        ui.utf8 = decodeText(file.readAll(), TextEncoding::Cp932).toUtf8();
     }
     RecordFiles files;
     Measurement m;

@@ -1,5 +1,6 @@
 #include "core/cp932_codec.h"
 
+#include "core/cp932_rules.h"
 #include "core/failure.h"
 
 #include <array>
@@ -26,9 +27,7 @@ class Converter {
   public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw Failure(Failure::kDeviceIo,
-                          QStringLiteral("文字コード変換 (CP932) を利用できません (%1 → %2)")
-                              .arg(QLatin1StringView(from), QLatin1StringView(to)));
+            throw cp932Unavailable(to, from);
     }
     ~Converter() { iconv_close(cd_); }
     Converter(const Converter&) = delete;
@@ -159,27 +158,7 @@ class ByteSink {
     size_t left_ = 0;
 };
 
-// glibc writes these characters as the bytes of a look-alike (U+00A5 as 0x5C, U+301C as 81 60,
-// ...), which read back as that other character: the text would change without a word. They
-// count as characters CP932 cannot hold, so they become "?" and the callers can ask first.
-constexpr bool comesBackAsAnother(char32_t point) {
-    switch (point) {
-    case 0x00A2:
-    case 0x00A3:
-    case 0x00A5:
-    case 0x00AC:
-    case 0x2014:
-    case 0x2016:
-    case 0x203E:
-    case 0x2212:
-    case 0x301C:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A code point that iconv refuses, so the usual "?" path takes the look-alikes above.
+// A code point that iconv refuses, so the usual "?" path takes the look-alikes.
 constexpr char32_t kRefused = 0xFFFF;
 
 // Widens UTF-16 to UCS-4 until the block is full; a surrogate pair becomes one code point, a

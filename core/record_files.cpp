@@ -134,6 +134,10 @@ void RecordFiles::PrintEncodedLine(Handle handle, QByteArrayView bytes) {
     write(openFile, kLineEnd);
 }
 
+void RecordFiles::PrintEncodedPart(Handle handle, QByteArrayView bytes) {
+    write(writer(handle), bytes);
+}
+
 QString RecordFiles::InputField(Handle handle) {
     return reader(handle).reader.next();
 }

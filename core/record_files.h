@@ -46,6 +46,9 @@ class RecordFiles {
     qsizetype PrintLine(Handle handle, QStringView text);
     // Writes bytes already in the file's encoding, then CR LF.
     void PrintEncodedLine(Handle handle, QByteArrayView bytes);
+    // Writes bytes already in the file's encoding and no line end: a line written in parts,
+    // which PrintEncodedLine ends.
+    void PrintEncodedPart(Handle handle, QByteArrayView bytes);
 
     QString InputField(Handle handle);
     // The next field without a copy; valid until the next call on the handle or its close.

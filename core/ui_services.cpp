@@ -1,6 +1,7 @@
 #include "core/ui_services.h"
 
 #include "core/failure.h"
+#include "core/text_encoding.h"
 
 namespace quirna {
 
@@ -15,7 +16,7 @@ class WholeTextLoad : public TextLoad {
     }
     void Append(QByteArrayView utf8) override { bytes_.append(utf8); }
     void Commit() override {
-        ui_.SetTextForgettingUndo(QString::fromUtf8(bytes_));
+        ui_.SetTextForgettingUndo(decodeText(bytes_, TextEncoding::Utf8));
         bytes_ = QByteArray();
     }
 
@@ -42,8 +43,10 @@ QByteArrayView UiServices::TextUtf8() {
     return textUtf8_;
 }
 
+// QString::fromUtf8 would drop a U+FEFF at the start, which is text here (a log's first line
+// may begin with one, e.g. after Reverse); decodeText keeps it.
 void UiServices::SetTextUtf8(QByteArrayView utf8) {
-    SetText(QString::fromUtf8(utf8));
+    SetText(decodeText(utf8, TextEncoding::Utf8));
 }
 
 std::unique_ptr<TextLoad> UiServices::BeginTextLoad(qsizetype sizeHint) {

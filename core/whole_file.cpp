@@ -67,6 +67,12 @@ QByteArray readAll(QFile& file, qint64 maxBytes) {
     return bytes;
 }
 
+Failure binaryFile(const QString& path) {
+    return Failure(
+        Failure::kBinaryFile,
+        QStringLiteral("バイナリファイルは開けません: %1 (NUL 文字を含んでいます)").arg(path));
+}
+
 } // namespace
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes, bool refuseBinary) {
@@ -82,10 +88,50 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes, bool refuseBinary
         throw fileFailure(FileAction::Open, path, ENOMEM);
     }
     if (refuseBinary && bytes.contains('\0'))
-        throw Failure(
-            Failure::kBinaryFile,
-            QStringLiteral("バイナリファイルは開けません: %1 (NUL 文字を含んでいます)").arg(path));
+        throw binaryFile(path);
     return bytes;
+}
+
+ChunkedFileReader::ChunkedFileReader(const QString& path, bool refuseBinary)
+    : path_(path), file_(path), refuseBinary_(refuseBinary) {
+    if (path.isEmpty())
+        throw fileFailure(FileAction::Open, path, ENOENT);
+    openForReading(file_);
+    size_ = file_.size();
+}
+
+QByteArrayView ChunkedFileReader::next(QByteArray& buffer, qsizetype maxBytes) {
+    const QByteArrayView bytes = readAt(position_, buffer, maxBytes);
+    if (refuseBinary_ && bytes.contains('\0'))
+        throw binaryFile(path_);
+    position_ += bytes.size();
+    return bytes;
+}
+
+QByteArrayView ChunkedFileReader::peek(qint64 offset, QByteArray& buffer, qsizetype maxBytes) {
+    return readAt(offset, buffer, maxBytes);
+}
+
+// pread leaves the file's own position alone, so a look ahead never disturbs the reading.
+QByteArrayView ChunkedFileReader::readAt(qint64 offset, QByteArray& buffer, qsizetype maxBytes) {
+    try {
+        buffer.resize(maxBytes);
+    } catch (const std::bad_alloc&) {
+        throw fileFailure(FileAction::Open, path_, ENOMEM);
+    }
+    qsizetype filled = 0;
+    while (filled < maxBytes) {
+        const ssize_t got = ::pread(file_.handle(), buffer.data() + filled,
+                                    static_cast<size_t>(maxBytes - filled), offset + filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw fileFailure(FileAction::Read, path_, errno);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    return QByteArrayView(buffer.constData(), filled);
 }
 
 } // namespace quirna

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 namespace quirna {
@@ -9,5 +11,33 @@ namespace quirna {
 // reason: missing, a folder, not readable, larger than maxBytes (>= 0), a NUL byte when
 // refuseBinary, too big for memory, or a read error.
 QByteArray readWholeFile(const QString& path, qint64 maxBytes, bool refuseBinary);
+
+// A file read a chunk at a time, with readWholeFile's checks and messages, so that a large file
+// never needs to be held whole.
+class ChunkedFileReader {
+  public:
+    // Opens the file; throws Failure as readWholeFile does (missing, a folder, a device...).
+    ChunkedFileReader(const QString& path, bool refuseBinary);
+
+    const QString& path() const { return path_; }
+    // The size the system reported at the open; the file may turn out longer or shorter.
+    qint64 size() const { return size_; }
+    qint64 position() const { return position_; }
+
+    // The next bytes, at most maxBytes, read into buffer; empty at the end. Throws Failure on a
+    // read error, and on a NUL byte when refusing binary files.
+    QByteArrayView next(QByteArray& buffer, qsizetype maxBytes);
+    // Bytes from `offset` on, at most maxBytes, without moving the position: a look ahead.
+    QByteArrayView peek(qint64 offset, QByteArray& buffer, qsizetype maxBytes);
+
+  private:
+    QByteArrayView readAt(qint64 offset, QByteArray& buffer, qsizetype maxBytes);
+
+    QString path_;
+    QFile file_;
+    bool refuseBinary_;
+    qint64 size_ = 0;
+    qint64 position_ = 0;
+};
 
 } // namespace quirna

@@ -1,9 +1,12 @@
 #include "document/file_commands.h"
 
+#include "core/available_memory.h"
+#include "core/document_reading.h"
 #include "core/failure.h"
 #include "core/free_memory.h"
 #include "core/program_folder.h"
 #include "core/text_encoding.h"
+#include "core/utf8_lines.h"
 #include "document/open_limits.h"
 
 #include <QDir>
@@ -20,7 +23,8 @@ const QString kOpenTitle = QStringLiteral("ファイルを開く");
 const QString kSaveTitle = QStringLiteral("保存先選択");
 const QString kUnsavedPrompt = QStringLiteral("文書が変更されています。 保存しますか？");
 const QString kUnsavedTitle = QStringLiteral("新規作成");
-const QString kLineBreak = QStringLiteral("\r\n");
+const QString kReading = QStringLiteral("読み込んでいます…");
+const QString kSaving = QStringLiteral("保存しています…");
 
 QString encodingName(TextEncoding encoding) {
     return encoding == TextEncoding::Cp932 ? QStringLiteral("Shift_JIS") : QStringLiteral("UTF-8");
@@ -29,7 +33,7 @@ QString encodingName(TextEncoding encoding) {
 } // namespace
 
 FileCommands::FileCommands(UiServices& ui, RecordFiles& files, mdl_Function& state)
-    : ui_(ui), files_(files), state_(state) {}
+    : ui_(ui), files_(files), state_(state), availableMemory_(AvailableMemoryBytes) {}
 
 void FileCommands::OnTextChange() {
     state_.intDocChanged = kTrue;
@@ -77,17 +81,13 @@ void FileCommands::subOpen() {
 }
 
 void FileCommands::OpenDocument(const QString& path) {
-    qsizetype shownChars = 0;
+    qint64 shownChars = 0;
     try {
         state_.strFilePath = path;
         state_.filePathHoldsDocument = false;
         BusyScope busy(ui_); // reading and showing a large file both take a while
         TextEncoding encoding = TextEncoding::Cp932;
-        {
-            const QString text = readDocument(state_.strFilePath, encoding);
-            ui_.SetTextForgettingUndo(text);
-            shownChars = text.size();
-        }
+        shownChars = readDocument(state_.strFilePath, encoding);
         ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
         state_.intDocChanged = kFalse;
         state_.encoding = encoding;
@@ -100,16 +100,39 @@ void FileCommands::OpenDocument(const QString& path) {
     ReturnFreedMemory(shownChars);
 }
 
-// Reads every field and joins them with CRLF; the text area is left alone until all of the
-// file has been read.
-QString FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
-    // Size and NUL bytes are checked as the file is read, so a large file is read once.
-    const RecordFiles::Handle handle =
-        files_.OpenForReading(path, std::nullopt, kDocumentReadLimits);
-    encoding = files_.EncodingOf(handle);
-    QString text = files_.InputJoinedFields(handle, kLineBreak);
-    files_.CloseAllFiles();
-    return text;
+// Reads every field and joins them with CRLF, a chunk at a time, into a text load that becomes
+// the text area's text only once all of the file has been read: a failure or a cancel leaves
+// the text area as it was. The file is opened and sized first, so that a log that would not
+// fit in memory is refused before anything is loaded.
+// Gives about how many bytes the text takes.
+qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
+    std::optional<ChunkedFileReader> file;
+    qint64 utf8Bytes = 0;
+    ui_.RunLongWork(kReading, [&](WorkProgress&) {
+        file.emplace(path, true);
+        utf8Bytes = EstimateDocumentUtf8Bytes(*file);
+    });
+    checkMemory(path, utf8Bytes);
+    const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(utf8Bytes);
+    ui_.RunLongWork(kReading, [&](WorkProgress& progress) {
+        encoding = ReadDocument(
+            *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress);
+    });
+    file.reset();
+    load->Commit();
+    return utf8Bytes;
+}
+
+void FileCommands::checkMemory(const QString& path, qint64 utf8Bytes) {
+    const qint64 available = availableMemory_ ? availableMemory_() : -1;
+    const qint64 needed = OpenMemoryNeed(utf8Bytes);
+    if (available < 0 || needed <= available)
+        return;
+    const auto megabytes = [](qint64 bytes) { return QString::number((bytes + 999999) / 1000000); };
+    throw Failure(Failure::kFileTooLarge,
+                  QStringLiteral("ファイルを開くにはメモリが約 %1 MB 必要ですが、使えるのは約 %2 "
+                                 "MB です: %3")
+                      .arg(megabytes(needed), megabytes(available), path));
 }
 
 void FileCommands::subSave(qint16 inSaveMode) {
@@ -145,23 +168,33 @@ void FileCommands::chooseSavePath() {
     state_.filePathHoldsDocument = true;
 }
 
+// Counts first, so that the question about "?" comes before anything is written; then writes
+// the text a piece at a time. A cancel leaves the file as it was: it is dropped, never
+// committed.
 bool FileCommands::writeDocument() {
-    EncodedText encoded;
+    qsizetype unmappable = 0;
     {
         BusyScope busy(ui_);
-        encoded = encodeText(ui_.Text(), state_.encoding);
+        const QByteArrayView text = ui_.TextUtf8();
+        ui_.RunLongWork(kSaving, [&](WorkProgress&) {
+            unmappable = CountUnmappableUtf8(text, state_.encoding);
+        });
     }
-    if (encoded.unmappable > 0 && !confirmUnmappable(encoded.unmappable))
+    if (unmappable > 0 && !confirmUnmappable(unmappable))
         return false;
+    qsizetype written = 0;
     {
         BusyScope busy(ui_);
-        const RecordFiles::Handle handle =
-            files_.OpenForWriting(state_.strFilePath, state_.encoding);
-        files_.PrintEncodedLine(handle, encoded.bytes);
-        files_.CloseAllFiles();
+        const QByteArrayView text = ui_.TextUtf8();
+        ui_.RunLongWork(kSaving, [&](WorkProgress& progress) {
+            const RecordFiles::Handle handle =
+                files_.OpenForWriting(state_.strFilePath, state_.encoding);
+            PrintUtf8Line(files_, handle, text, state_.encoding, progress);
+            progress.ThrowIfCancelled();
+            files_.CloseAllFiles();
+        });
+        written = text.size();
     }
-    const qsizetype written = encoded.bytes.size();
-    encoded = EncodedText();
     ReturnFreedMemory(written);
     ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
     state_.intDocChanged = kFalse;
@@ -189,8 +222,9 @@ FileDialogRequest FileCommands::dialogRequest(FileDialogKind kind, const QString
     return FileDialogRequest{kind, title, kDefaultExt, kFilter, state_.strSaveDir};
 }
 
+// A cancelled dialog, or long work the user stopped, has nothing to tell.
 void FileCommands::report(const Failure& failure) {
-    if (!failure.isDialogCancel())
+    if (!failure.isDialogCancel() && failure.number() != Failure::kCancelled)
         ui_.ShowMessage(failure.description(), msg::kOkOnly);
 }
 

@@ -4,6 +4,8 @@
 #include "core/ui_services.h"
 #include "document/mdl_function.h"
 
+#include <functional>
+
 namespace quirna {
 
 class Failure;
@@ -23,6 +25,12 @@ class FileCommands {
     // Handler of the text area's Change notification.
     void OnTextChange();
 
+    // Where Open learns how much memory the system can give (bytes, -1: unknown); the
+    // system's MemAvailable unless a test sets another.
+    void SetAvailableMemoryProbe(std::function<qint64()> probe) {
+        availableMemory_ = std::move(probe);
+    }
+
     // The unsaved-changes prompt shared by New, Open, Exit and closing the window. Returns
     // false when the command must stop: Cancel, or Yes with a Save As that did not save.
     bool MaybeSave();
@@ -33,7 +41,8 @@ class FileCommands {
     void chooseSavePath();
     bool writeDocument();
     bool confirmUnmappable(qsizetype count);
-    QString readDocument(const QString& path, TextEncoding& encoding);
+    qint64 readDocument(const QString& path, TextEncoding& encoding);
+    void checkMemory(const QString& path, qint64 utf8Bytes);
     void ensureSaveDir();
     FileDialogRequest dialogRequest(FileDialogKind kind, const QString& title) const;
     void report(const Failure& failure);
@@ -42,6 +51,7 @@ class FileCommands {
     UiServices& ui_;
     RecordFiles& files_;
     mdl_Function& state_;
+    std::function<qint64()> availableMemory_;
 };
 
 } // namespace quirna

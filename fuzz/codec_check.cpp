@@ -96,6 +96,8 @@ Problems CheckCodecs(QByteArrayView bytes) {
         checkEncoding(units, encoding, problems);
         checkEncoding(decodeText(bytes, TextEncoding::Cp932), encoding, problems);
     }
+    for (std::string& problem : CheckUtf8Path(bytes))
+        problems.push_back(std::move(problem));
     return problems;
 }
 

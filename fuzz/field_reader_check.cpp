@@ -117,6 +117,8 @@ Problems CheckFieldReader(QByteArrayView bytes, const QString& folder) {
     }
     checkReading(bytes, path, TextEncoding::Cp932, problems);
     checkReading(bytes, path, std::nullopt, problems);
+    for (std::string& problem : CheckUtf8Path(bytes))
+        problems.push_back(std::move(problem));
     return problems;
 }
 

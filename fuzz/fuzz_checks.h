@@ -26,4 +26,9 @@ Problems CheckCodecs(QByteArrayView bytes);
 // program folder, and compares each result with the fields of the text.
 Problems CheckTransformations(QByteArrayView bytes, const QString& folder);
 
+// The UTF-8 path (Cp932Table decoding and encoding, the document decoder, the field splitter
+// and the UTF-8 builders), cut into pieces in several ways, against the UTF-16 path it stands
+// in for: decodeText, encodeText, FieldReader and the builders of field_builders.h.
+Problems CheckUtf8Path(QByteArrayView bytes);
+
 } // namespace quirna::fuzz

@@ -176,13 +176,14 @@ std::string commandName(Command command) {
 
 class EveryCommand : public LogTransformations, public ::testing::WithParamInterface<Command> {};
 
-// The text is emptied and then set, both in one undo step, under the wait cursor; a non-empty
-// text is marked changed also when the result equals it.
+// The file work runs as long work; the text is emptied and then set, both in one undo step,
+// under the wait cursor; a non-empty text is marked changed also when the result equals it.
 TEST_P(EveryCommand, ReplacesTheTextAsOneUndoStep) {
     run(GetParam(), lines({"one"}));
-    QStringList expected = {QStringLiteral("Busy"),        QStringLiteral("BeginUndoStep"),
-                            QStringLiteral("SetText"),     QStringLiteral("SetText"),
-                            QStringLiteral("EndUndoStep"), QStringLiteral("NotBusy")};
+    QStringList expected = {QStringLiteral("Busy"),          QStringLiteral("RunLongWork"),
+                            QStringLiteral("BeginUndoStep"), QStringLiteral("SetText"),
+                            QStringLiteral("SetText"),       QStringLiteral("EndUndoStep"),
+                            QStringLiteral("NotBusy")};
     if (GetParam() == &subTailcut)
         expected.prepend(QStringLiteral("PromptText"));
     EXPECT_EQ(ui.calls, expected);

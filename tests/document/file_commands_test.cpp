@@ -330,13 +330,12 @@ TEST(OpenFailure, ShowsTheReasonAndLeavesTheDocument) {
              return s.fileWith(QStringLiteral("b.txt"), QByteArray("MZ\0\0\x03\r\n", 7));
          },
          QStringLiteral("バイナリファイル")},
-        {"too large",
+        {"more than the memory holds",
          [](DocumentSession& s) {
-             QFile big(s.path(QStringLiteral("big.txt")));
-             EXPECT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxOpenBytes + 1));
-             return big.fileName();
+             s.commands.SetAvailableMemoryProbe([] { return qint64(1000000); });
+             return s.fileWith(QStringLiteral("big.txt"), "big\r\n");
          },
-         QStringLiteral("大きすぎ")},
+         QStringLiteral("メモリが約")},
     };
     for (const BadOpenCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,68 @@
+#include "core/document_decoder.h"
+
+namespace quirna {
+namespace {
+
+qsizetype asciiPrefix(QByteArrayView bytes) {
+    qsizetype at = 0;
+    while (at < bytes.size() && static_cast<uchar>(bytes[at]) < 0x80)
+        ++at;
+    return at;
+}
+
+} // namespace
+
+DocumentDecoder::DocumentDecoder(Detect detect, Sink sink)
+    : detect_(std::move(detect)), sink_(std::move(sink)) {}
+
+void DocumentDecoder::decode(QByteArrayView piece) {
+    if (!encoding_) {
+        const qsizetype ascii = asciiPrefix(piece);
+        join(piece.first(ascii));
+        offset_ += ascii;
+        piece = piece.sliced(ascii);
+        if (piece.isEmpty()) {
+            flush();
+            return;
+        }
+        encoding_ = detect_(offset_);
+        decoder_.emplace(*encoding_);
+        markLeft_ = byteOrderMark(*encoding_).size();
+    }
+    const qsizetype mark = std::min(markLeft_, piece.size());
+    markLeft_ -= mark;
+    offset_ += piece.size();
+    join(decoder_->decode(piece.sliced(mark), decoded_));
+    flush();
+}
+
+TextEncoding DocumentDecoder::finish() {
+    if (decoder_)
+        join(decoder_->finish(decoded_));
+    joiner_.finish();
+    flush();
+    return encoding_.value_or(TextEncoding::Cp932);
+}
+
+void DocumentDecoder::join(QByteArrayView utf8) {
+    joiner_.join(utf8, joined_);
+}
+
+void DocumentDecoder::flush() {
+    if (!joined_.isEmpty())
+        sink_(joined_);
+    joined_.resize(0); // keeps its room for the next piece
+}
+
+QByteArray DecodeDocument(QByteArrayView fileBytes, TextEncoding* encoding) {
+    QByteArray text;
+    DocumentDecoder decoder([fileBytes](qint64) { return detectEncoding(fileBytes); },
+                            [&text](QByteArrayView piece) { text.append(piece); });
+    decoder.decode(fileBytes);
+    const TextEncoding detected = decoder.finish();
+    if (encoding)
+        *encoding = detected;
+    return text;
+}
+
+} // namespace quirna

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/field_pieces.h"
+#include "core/text_encoding.h"
+#include "core/utf8_decoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
+#include <optional>
+
+namespace quirna {
+
+// A document file's bytes, piece by piece, to the text Open shows: the UTF-8 of all its fields
+// joined with CR LF, exactly FieldReader(decodeText(bytes, encoding)).joinRest("\r\n") in
+// UTF-8, in one pass. The encoding is detectEncoding's; as ASCII reads the same in each of
+// them, it is asked for only at the first byte that is not ASCII, so that a file of ASCII
+// never needs a look ahead.
+class DocumentDecoder {
+  public:
+    // Takes the UTF-8 output, a piece at a time (the view is valid during the call only).
+    using Sink = std::function<void(QByteArrayView)>;
+    // detectEncoding of the whole file, asked once, when the byte at `offset` is the first
+    // that is not ASCII (every byte before it is).
+    using Detect = std::function<TextEncoding(qint64 offset)>;
+
+    DocumentDecoder(Detect detect, Sink sink);
+
+    void decode(QByteArrayView piece);
+    // The file has ended; gives its encoding.
+    TextEncoding finish();
+
+  private:
+    void join(QByteArrayView utf8);
+    void flush();
+
+    Detect detect_;
+    Sink sink_;
+    std::optional<TextEncoding> encoding_;
+    std::optional<ToUtf8Decoder> decoder_;
+    qint64 offset_ = 0;
+    qsizetype markLeft_ = 0; // bytes of the byte-order mark still to skip
+    FieldJoiner joiner_;
+    QByteArray decoded_;
+    QByteArray joined_;
+};
+
+// The text Open shows for a whole file's bytes, and their encoding.
+QByteArray DecodeDocument(QByteArrayView fileBytes, TextEncoding* encoding = nullptr);
+
+} // namespace quirna

@@ -1,0 +1,68 @@
+#include "core/document_reading.h"
+
+#include "core/cp932_utf8.h"
+#include "core/utf8_decoding.h"
+#include "core/utf8_validator.h"
+
+#include <algorithm>
+
+namespace quirna {
+namespace {
+
+constexpr qsizetype kSampleBytes = 1024 * 1024;
+
+bool startsWithMark(ChunkedFileReader& file) {
+    QByteArray buffer;
+    const QByteArrayView mark = byteOrderMark(TextEncoding::Utf8Bom);
+    return file.peek(0, buffer, mark.size()) == mark;
+}
+
+} // namespace
+
+qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file) {
+    QByteArray buffer;
+    const QByteArrayView sample = file.peek(0, buffer, kSampleBytes);
+    qsizetype grown = sample.size();
+    if (!scanUtf8(sample.first(completeUtf8Prefix(sample))).valid) {
+        QByteArray decoded;
+        Cp932ToUtf8().decode(sample, decoded);
+        grown = decoded.size();
+    }
+    const double growth = sample.isEmpty() ? 1.0 : double(grown) / double(sample.size());
+    return static_cast<qint64>(double(std::max(file.size(), qint64(sample.size()))) * growth *
+                               1.01) +
+           16;
+}
+
+TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
+    if (offset == 0 && startsWithMark(file))
+        return TextEncoding::Utf8Bom;
+    QByteArray buffer;
+    for (qint64 at = offset;;) {
+        const QByteArrayView bytes = file.peek(at, buffer, kSampleBytes);
+        const qsizetype complete = completeUtf8Prefix(bytes);
+        if (!scanUtf8(bytes.first(complete)).valid)
+            return TextEncoding::Cp932;
+        if (bytes.size() < kSampleBytes) // the end: a sequence cut short there is ill-formed
+            return complete == bytes.size() ? TextEncoding::Utf8 : TextEncoding::Cp932;
+        at += complete;
+    }
+}
+
+TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
+                          WorkProgress& progress, qsizetype chunkBytes) {
+    DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },
+                            sink);
+    QByteArray buffer;
+    for (;;) {
+        progress.ThrowIfCancelled();
+        const QByteArrayView chunk = file.next(buffer, chunkBytes);
+        if (chunk.isEmpty())
+            break;
+        decoder.decode(chunk);
+        progress.Report(file.position(), std::max(file.size(), file.position()));
+    }
+    return decoder.finish();
+}
+
+} // namespace quirna

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace quirna {
+
+// The builders of field_builders.h on UTF-8 bytes: each takes the fields of a text in reading
+// order, empty ones included, and builds the transformed text in one pass, every non-empty
+// field giving one line ended by CR LF. The results equal those builders' in UTF-8.
+
+// The fields' lines, last field first.
+class Utf8ReverseBuilder {
+  public:
+    // The builder's buffer is reserved for about this many bytes.
+    explicit Utf8ReverseBuilder(qsizetype sizeHint);
+    void add(QByteArrayView field);
+    QByteArray take();
+
+  private:
+    QByteArray buffer_;
+};
+
+// Each field cut off where the search text first occurs in it.
+class Utf8TailcutBuilder {
+  public:
+    Utf8TailcutBuilder(const QString& searchText, qsizetype sizeHint);
+    void add(QByteArrayView field);
+    QByteArray take() { return std::move(result_); }
+
+  private:
+    QByteArray searchText_;
+    bool canOccur_ = true; // false for a search text that no decoded text can hold
+    QByteArray result_;
+};
+
+// Each field followed by a rule line of 20 "-".
+class Utf8LineinsBuilder {
+  public:
+    explicit Utf8LineinsBuilder(qsizetype sizeHint);
+    void add(QByteArrayView field);
+    QByteArray take() { return std::move(result_); }
+
+    static constexpr qsizetype kRuleLength = 20;
+
+  private:
+    QByteArray result_;
+};
+
+} // namespace quirna

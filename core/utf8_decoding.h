@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/cp932_utf8.h"
+#include "core/text_encoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace quirna {
+
+// File bytes in a known encoding (after any byte-order mark) to UTF-8, piece by piece: a piece
+// may end inside a character. Together the pieces give exactly decodeText(all, encoding) in
+// UTF-8. Well-formed UTF-8 passes through without a copy.
+class ToUtf8Decoder {
+  public:
+    explicit ToUtf8Decoder(TextEncoding encoding) : isCp932_(encoding == TextEncoding::Cp932) {}
+
+    // The UTF-8 of the piece so far as it is complete: a view of the piece itself or of
+    // scratch, valid until the next call.
+    QByteArrayView decode(QByteArrayView piece, QByteArray& scratch);
+    // The input has ended: what is left of an unfinished character.
+    QByteArrayView finish(QByteArray& scratch);
+
+  private:
+    QByteArrayView decodeUtf8(QByteArrayView complete, QByteArray& scratch);
+
+    bool isCp932_;
+    Cp932ToUtf8 cp932_;
+    QByteArray carry_;  // UTF-8: the start of a sequence that the next piece may complete
+    QByteArray joined_; // UTF-8: the carried start and the next piece
+};
+
+// The bytes less a sequence at their end that they end too early for, cut at its lead byte so
+// that the pieces are cut where every decoder starts afresh: size() when they end complete.
+qsizetype completeUtf8Prefix(QByteArrayView bytes);
+
+} // namespace quirna

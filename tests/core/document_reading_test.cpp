@@ -1,0 +1,74 @@
+#include "core/document_reading.h"
+
+#include "core/failure.h"
+#include "core/field_reader.h"
+#include "support/test_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quirna;
+
+namespace {
+
+class Uncancelled : public WorkProgress {
+  public:
+    void Report(qint64 done, qint64 total) override {
+        EXPECT_LE(done, total);
+        EXPECT_GE(done, last);
+        last = done;
+    }
+    bool CancelRequested() const override { return false; }
+    qint64 last = 0;
+};
+
+// Every corpus file read in chunks of a few bytes, so that the look ahead of the encoding
+// detection reads from the file across many chunks, against what Open showed before.
+TEST(ReadDocument, SmallChunksGiveTheOldTextOfEveryCorpusFile) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QDir corpora(QStringLiteral(QUIRNA_SOURCE_DIR "/fuzz/corpus"));
+    for (const QString& corpus : corpora.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(corpora.filePath(corpus));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            const QString path = folder.filePath(name);
+            const QByteArray bytes = test::ReadBytes(path);
+            const TextEncoding expected = detectEncoding(bytes);
+            const QByteArrayView body = QByteArrayView(bytes).sliced(byteOrderMark(expected).size());
+            const QByteArray oldText =
+                FieldReader(decodeText(body, expected)).joinRest(u"\r\n").toUtf8();
+            for (const qsizetype chunk : {1, 3, 4096}) {
+                SCOPED_TRACE(corpus.toStdString() + '/' + name.toStdString() + " chunk " +
+                             std::to_string(chunk));
+                ChunkedFileReader file(path, false);
+                QByteArray text;
+                Uncancelled progress;
+                EXPECT_EQ(ReadDocument(
+                              file, [&text](QByteArrayView piece) { text += piece; }, progress,
+                              chunk),
+                          expected);
+                EXPECT_EQ(text, oldText);
+                EXPECT_EQ(progress.last, bytes.size());
+            }
+        }
+    }
+}
+
+TEST(ReadDocument, RefusesANulByteInALaterChunk) {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("nul.txt"));
+    test::WriteBytes(path, QByteArray(100, 'a') + QByteArray(1, '\0'));
+    ChunkedFileReader file(path, true);
+    Uncancelled progress;
+    try {
+        ReadDocument(file, [](QByteArrayView) {}, progress, 16);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), Failure::kBinaryFile);
+        EXPECT_TRUE(failure.description().contains(path));
+    }
+}
+
+} // namespace
