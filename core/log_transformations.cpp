@@ -34,6 +34,7 @@ class HalfProgress : public WorkProgress {
             whole_.Report(half_ * total + done, 2 * total);
     }
     bool CancelRequested() const override { return whole_.CancelRequested(); }
+    bool EndCancelling() override { return whole_.EndCancelling(); }
 
   private:
     WorkProgress& whole_;
@@ -54,7 +55,8 @@ TextEncoding writeWorkFile(RecordFiles& files, const QString& path, QByteArrayVi
         encoding = TextEncoding::Utf8;
         PrintUtf8Line(files, files.OpenForWriting(path, encoding), text, encoding, progress);
     }
-    progress.ThrowIfCancelled(); // the last moment at which the old work file stays
+    // Past this the old work file is gone, so reading back and building run to their end.
+    progress.PassPointOfNoReturn();
     files.CloseAllFiles();
     return encoding;
 }

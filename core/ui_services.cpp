@@ -33,9 +33,22 @@ class NeverCancelled : public WorkProgress {
 
 } // namespace
 
+namespace {
+
+Failure cancelled() {
+    return Failure(Failure::kCancelled, QStringLiteral("キャンセルしました。"));
+}
+
+} // namespace
+
 void WorkProgress::ThrowIfCancelled() const {
     if (CancelRequested())
-        throw Failure(Failure::kCancelled, QStringLiteral("キャンセルしました。"));
+        throw cancelled();
+}
+
+void WorkProgress::PassPointOfNoReturn() {
+    if (!EndCancelling())
+        throw cancelled();
 }
 
 QByteArrayView UiServices::TextUtf8() {

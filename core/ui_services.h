@@ -46,6 +46,14 @@ class WorkProgress {
     virtual bool CancelRequested() const = 0;
     // Throws Failure(Failure::kCancelled) once the user has asked to stop.
     void ThrowIfCancelled() const;
+    // Marks the point after which the work can no longer be undone (a new file put in place of
+    // the old one). Throws Failure(Failure::kCancelled) when the user asked to stop before it;
+    // from then on キャンセル is no longer offered, CancelRequested() stays false and the work
+    // runs to its end, so a cancel never leaves a change half made.
+    void PassPointOfNoReturn();
+    // Ends the time in which the work may be cancelled, in one step with the check: false when
+    // a cancel came first. The default suits progress that nobody else cancels.
+    virtual bool EndCancelling() { return !CancelRequested(); }
 };
 
 // A whole new text for the text area, handed over piece by piece while it is decoded, so that a

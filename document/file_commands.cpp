@@ -190,7 +190,7 @@ bool FileCommands::writeDocument() {
             const RecordFiles::Handle handle =
                 files_.OpenForWriting(state_.strFilePath, state_.encoding);
             PrintUtf8Line(files_, handle, text, state_.encoding, progress);
-            progress.ThrowIfCancelled();
+            progress.PassPointOfNoReturn(); // the new file then replaces the old one
             files_.CloseAllFiles();
         });
         written = text.size();

@@ -37,16 +37,31 @@ class SharedProgress final : public WorkProgress {
                       : kUnknownTotal;
         percent_.store(percent, std::memory_order_relaxed);
     }
-    bool CancelRequested() const override { return cancel_.load(std::memory_order_relaxed); }
+    bool CancelRequested() const override {
+        return cancel_.load(std::memory_order_relaxed) == Cancel::Requested;
+    }
+    bool EndCancelling() override {
+        Cancel expected = Cancel::Open;
+        return cancel_.compare_exchange_strong(expected, Cancel::Closed) ||
+               expected == Cancel::Closed;
+    }
 
-    void requestCancel() { cancel_.store(true, std::memory_order_relaxed); }
+    // False once the work has passed its point of no return: it then runs to its end.
+    bool requestCancel() {
+        Cancel expected = Cancel::Open;
+        return cancel_.compare_exchange_strong(expected, Cancel::Requested) ||
+               expected == Cancel::Requested;
+    }
+    bool cancellable() const { return cancel_.load(std::memory_order_relaxed) != Cancel::Closed; }
     int percent() const { return percent_.load(std::memory_order_relaxed); }
     void markEnded() { ended_.store(true, std::memory_order_relaxed); }
     bool ended() const { return ended_.load(std::memory_order_relaxed); }
 
   private:
     std::atomic<int> percent_{0};
-    std::atomic<bool> cancel_{false};
+    // Open until the user asks to stop (Requested) or the work can no longer be undone (Closed).
+    enum class Cancel { Open, Requested, Closed };
+    std::atomic<Cancel> cancel_{Cancel::Open};
     std::atomic<bool> ended_{false};
 };
 
@@ -209,6 +224,9 @@ class ProgressShow {
     }
 
     void refresh() {
+        // Past its point of no return the work can no longer be stopped.
+        if (!progress_.cancellable())
+            disableCancel();
         const int percent = progress_.percent();
         if (percent == SharedProgress::kUnknownTotal) {
             if (dialog_->maximum() != 0)
@@ -221,10 +239,13 @@ class ProgressShow {
     }
 
     void cancel() {
-        if (progress_.CancelRequested())
+        if (progress_.CancelRequested() || !progress_.requestCancel())
             return;
-        progress_.requestCancel();
         dialog_->setLabelText(QStringLiteral("キャンセルしています…"));
+        disableCancel();
+    }
+
+    void disableCancel() {
         if (QPushButton* button = dialog_->cancelButton())
             button->setEnabled(false);
     }

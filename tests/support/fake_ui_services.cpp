@@ -153,11 +153,18 @@ class ScriptedProgress final : public WorkProgress {
   public:
     explicit ScriptedProgress(int cancelAfter) : cancelAfter_(cancelAfter) {}
     void Report(qint64, qint64) override { ++reports_; }
-    bool CancelRequested() const override { return cancelAfter_ >= 0 && reports_ >= cancelAfter_; }
+    bool CancelRequested() const override {
+        return !closed_ && cancelAfter_ >= 0 && reports_ >= cancelAfter_;
+    }
+    bool EndCancelling() override {
+        closed_ = closed_ || !CancelRequested();
+        return closed_;
+    }
 
   private:
     int cancelAfter_;
     int reports_ = 0;
+    bool closed_ = false; // past the work's point of no return
 };
 
 } // namespace

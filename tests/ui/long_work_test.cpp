@@ -167,6 +167,39 @@ INSTANTIATE_TEST_SUITE_P(Ways, LongWorkCancelTest,
                          ::testing::Values(CancelBy::Button, CancelBy::Escape,
                                            CancelBy::CloseButton));
 
+// Past its point of no return the work can no longer be stopped: キャンセル is disabled, a press
+// does nothing and the work ends normally. A cancel asked before that point stops it there.
+TEST_F(LongWorkTest, PointOfNoReturnEndsCancelling) {
+    ui_.setLongWorkDialogDelay(0ms);
+    std::atomic<bool> pastPoint = false;
+    std::atomic<bool> pressed = false;
+    DuringWork([&] {
+        QProgressDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return pastPoint && (dialog = VisibleProgressDialog(window_)); }, 10000));
+        auto* button = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+        if (button) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isEnabled(); }, 10000));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_EQ(dialog->labelText(), kLabel);
+        }
+        pressed = true;
+    });
+    bool cancelledLate = true;
+    ui_.RunLongWork(kLabel, [&](WorkProgress& progress) {
+        progress.PassPointOfNoReturn();
+        pastPoint = true;
+        WaitOnWorker([&] { return pressed.load(); });
+        cancelledLate = progress.CancelRequested();
+    });
+    EXPECT_FALSE(cancelledLate);
+
+    test::FakeUiServices fake;
+    fake.cancelLongWorkAfter = 0;
+    EXPECT_THROW(fake.RunLongWork(kLabel, [](WorkProgress& p) { p.PassPointOfNoReturn(); }),
+                 Failure);
+}
+
 TEST_F(LongWorkTest, UnknownTotalShowsAMovingBar) {
     ui_.setLongWorkDialogDelay(0ms);
     std::atomic<bool> seen = false;
