@@ -48,11 +48,16 @@ class QtUiServices : public UiServices {
     void ClearUndoHistory() override;
     void SetTextForgettingUndo(const QString& text) override;
     void SetBusy(bool busy) override;
+    // In place, on the text area's own buffer: no QString and no copy of the whole text.
+    QByteArrayView TextUtf8() override;
+    void SetTextUtf8(QByteArrayView utf8) override;
+    std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
 
   private:
     class ChangeBatch;
+    class AreaTextLoad;
 
     void onTextChanged();
 

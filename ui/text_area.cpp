@@ -1,14 +1,25 @@
 #include "ui/text_area.h"
 
+#include "core/failure.h"
+#include "ui/text_area_load.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
 #include <QAccessible>
 #include <QApplication>
 
+#include <algorithm>
+
 namespace quirna {
 
 namespace {
+
+// Pieces of a whole-text insert: small enough for Scintilla's line-end scan to find each one
+// still in the cache.
+constexpr qsizetype kInsertPieceBytes = qsizetype(4) * 1024 * 1024;
+// Room beyond the text: Scintilla moves its whole buffer when an insert exactly fills it.
+constexpr qsizetype kInsertSlack = qsizetype(64) * 1024;
 
 // Scintilla's own key code for Ctrl and an upper-case letter.
 int scintillaCtrlKey(Qt::Key letter) {
@@ -79,11 +90,7 @@ void TextArea::releaseMenuKeys() {
 }
 
 QString TextArea::wholeText() const {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    if (!bytes || length <= 0)
-        return QString();
-    return QString::fromUtf8(bytes, qsizetype(length));
+    return QString::fromUtf8(textUtf8());
 }
 
 void TextArea::setText(const QString& text) {
@@ -100,7 +107,12 @@ void TextArea::setTextForgettingUndo(const QString& text) {
 // that is two conversions and a copy per replace. While no assistive tool listens, the reports
 // are switched off for the replace and textChanged is raised here once instead, just as a
 // replace that inserts or deletes anything raises it.
-void TextArea::replaceAll(const QByteArray& bytes, bool undoable) {
+void TextArea::replaceAll(QByteArrayView bytes, bool undoable) {
+    const bool large = SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_TEXT_LARGE;
+    if (!large && bytes.size() > TextAreaLoad::kLargestNormalDocument) {
+        throw Failure(Failure::kFileTooLarge,
+                      QStringLiteral("文書が大きすぎるため、テキストエリアに入りません。"));
+    }
     const bool changes = SendScintilla(SCI_GETLENGTH) > 0 || !bytes.isEmpty();
     const bool quiet = !QAccessible::isActive();
     const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
@@ -111,7 +123,7 @@ void TextArea::replaceAll(const QByteArray& bytes, bool undoable) {
         SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     beginUndoAction();
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    insertInPieces(bytes);
     endUndoAction();
     if (!undoable)
         SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
@@ -122,8 +134,86 @@ void TextArea::replaceAll(const QByteArray& bytes, bool undoable) {
     }
 }
 
+// Room for the whole text first: Scintilla would otherwise grow its buffer by a sixth at a time,
+// copying all of it each time.
+void TextArea::insertInPieces(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + kInsertSlack));
+    for (qsizetype done = 0; done < bytes.size(); done += kInsertPieceBytes) {
+        const qsizetype piece = std::min(kInsertPieceBytes, bytes.size() - done);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), bytes.data() + done);
+    }
+}
+
 void TextArea::clearUndoHistory() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+QByteArrayView TextArea::textUtf8() const {
+    const qsizetype length = SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return QByteArrayView();
+    // Closes the gap in Scintilla's buffer, which then stays closed until the next edit.
+    const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(bytes, length);
+}
+
+void TextArea::setTextUtf8(QByteArrayView utf8) {
+    replaceAll(utf8, true);
+}
+
+std::unique_ptr<TextAreaLoad> TextArea::beginLoad(qsizetype sizeHint) {
+    return std::make_unique<TextAreaLoad>(*this, sizeHint);
+}
+
+// Scintilla 3.10 forgets how many lines the shown document has whenever it creates another
+// document (SCI_CREATELOADER, SCI_CREATEDOCUMENT): the view would draw and scroll as if there were
+// one line. Setting the code page anew makes the view count them again; it reads and moves no
+// text, and leaves the caret, the selection and the scroll position alone.
+void TextArea::repairLineMap() {
+    const long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const unsigned long other = codePage == SC_CP_UTF8 ? 0 : SC_CP_UTF8;
+    SendScintilla(SCI_SETCODEPAGE, other);
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(codePage));
+}
+
+// Shows a loaded document (holding one reference, which the editor takes over) in place of the
+// present one. Code page, line-end mode, tab width and read-only belong to Scintilla's document,
+// so they are carried over; a loaded document also comes without undo collection. Like a new
+// text, it starts at the top with an empty undo history, and the horizontal bar tracks its lines
+// afresh.
+void TextArea::adoptDocument(void* document) {
+    const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const unsigned long tabWidth = SendScintilla(SCI_GETTABWIDTH);
+    const unsigned long readOnly = SendScintilla(SCI_GETREADONLY);
+    const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
+    // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
+    const bool announce = QAccessible::isActive();
+    if (announce) {
+        QAccessibleTextRemoveEvent removed(this, 0, wholeText());
+        QAccessible::updateAccessibility(&removed);
+    }
+
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETCODEPAGE, codePage);
+    SendScintilla(SCI_SETEOLMODE, eolMode);
+    SendScintilla(SCI_SETTABWIDTH, tabWidth);
+    SendScintilla(SCI_SETREADONLY, readOnly);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    SendScintilla(SCI_GOTOPOS, 0UL);
+
+    if (announce) {
+        QAccessibleTextInsertEvent inserted(this, 0, wholeText());
+        QAccessible::updateAccessibility(&inserted);
+    }
+    if (!wasEmpty || SendScintilla(SCI_GETLENGTH) > 0)
+        emit textChanged();
 }
 
 } // namespace quirna
