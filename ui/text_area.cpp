@@ -73,6 +73,15 @@ void TextArea::setUpPlainText() {
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
     // The application font; Qt falls back to an installed CJK font for Japanese glyphs.
     setFont(QApplication::font());
+    tuneForLongLines();
+}
+
+// Scintilla lays out a whole line before it draws any of it, at about a microsecond a byte here:
+// a line of many megabytes costs seconds each time. By default it keeps only the caret's line
+// laid out, so every repaint with such a line on the page (a scroll by one line, a selection)
+// would lay it out again; keeping the lines of the page laid out pays for it once.
+void TextArea::tuneForLongLines() {
+    SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
 }
 
 void TextArea::releaseMenuKeys() {
