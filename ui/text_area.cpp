@@ -66,6 +66,10 @@ void TextArea::setUpPlainText() {
     for (int margin = 0; margin < margins(); ++margin)
         setMarginWidth(margin, 0);
     setWrapMode(WrapNone);
+    // QScintilla shows annotations by default; with them shown Scintilla walks every line of
+    // the document when one is set or its code page changes (a third of a second for 2 million
+    // lines), and nothing here ever annotates.
+    setAnnotationDisplay(AnnotationHidden);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Start narrow and let the bar grow to the longest line that has been drawn.
@@ -178,13 +182,21 @@ std::unique_ptr<TextAreaLoad> TextArea::beginLoad(qsizetype sizeHint) {
 
 // Scintilla 3.10 forgets how many lines the shown document has whenever it creates another
 // document (SCI_CREATELOADER, SCI_CREATEDOCUMENT): the view would draw and scroll as if there were
-// one line. Setting the code page anew makes the view count them again; it reads and moves no
-// text, and leaves the caret, the selection and the scroll position alone.
+// one line. Showing the same document again makes the view count them anew, in a few
+// milliseconds for millions of lines (setting the code page anew would too, but reads the whole
+// text); it empties the selection and may scroll, so both are put back.
 void TextArea::repairLineMap() {
-    const long codePage = SendScintilla(SCI_GETCODEPAGE);
-    const unsigned long other = codePage == SC_CP_UTF8 ? 0 : SC_CP_UTF8;
-    SendScintilla(SCI_SETCODEPAGE, other);
-    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(codePage));
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long xOffset = SendScintilla(SCI_GETXOFFSET);
+    void* document = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
 }
 
 // Shows a loaded document (holding one reference, which the editor takes over) in place of the
