@@ -10,16 +10,22 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <new>
 
 namespace quirna {
 
 namespace {
 
-// Pieces of a whole-text insert: small enough for Scintilla's line-end scan to find each one
-// still in the cache.
-constexpr qsizetype kInsertPieceBytes = qsizetype(4) * 1024 * 1024;
-// Room beyond the text: Scintilla moves its whole buffer when an insert exactly fills it.
-constexpr qsizetype kInsertSlack = qsizetype(64) * 1024;
+// Tells assistive tools of the whole text going or coming, as QScintilla tells them of its own
+// edits.
+template <typename Event> void announceWholeText(TextArea& area) {
+    try {
+        Event event(&area, 0, area.wholeText());
+        QAccessible::updateAccessibility(&event);
+    } catch (const std::bad_alloc&) {
+        // Without the memory for a copy of the text they are not told.
+    }
+}
 
 // Scintilla's own key code for Ctrl and an upper-case letter.
 int scintillaCtrlKey(Qt::Key letter) {
@@ -152,9 +158,10 @@ void TextArea::replaceAll(QByteArrayView bytes, bool undoable) {
 void TextArea::insertInPieces(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes.size() + kInsertSlack));
-    for (qsizetype done = 0; done < bytes.size(); done += kInsertPieceBytes) {
-        const qsizetype piece = std::min(kInsertPieceBytes, bytes.size() - done);
+    SendScintilla(SCI_ALLOCATE,
+                  static_cast<unsigned long>(bytes.size() + TextAreaLoad::kRoomBeyondText));
+    for (qsizetype done = 0; done < bytes.size(); done += TextAreaLoad::kPieceBytes) {
+        const qsizetype piece = std::min(TextAreaLoad::kPieceBytes, bytes.size() - done);
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), bytes.data() + done);
     }
 }
@@ -212,10 +219,8 @@ void TextArea::adoptDocument(void* document) {
     const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
     // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
     const bool announce = QAccessible::isActive();
-    if (announce) {
-        QAccessibleTextRemoveEvent removed(this, 0, wholeText());
-        QAccessible::updateAccessibility(&removed);
-    }
+    if (announce)
+        announceWholeText<QAccessibleTextRemoveEvent>(*this);
 
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
@@ -229,10 +234,8 @@ void TextArea::adoptDocument(void* document) {
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     SendScintilla(SCI_GOTOPOS, 0UL);
 
-    if (announce) {
-        QAccessibleTextInsertEvent inserted(this, 0, wholeText());
-        QAccessible::updateAccessibility(&inserted);
-    }
+    if (announce)
+        announceWholeText<QAccessibleTextInsertEvent>(*this);
     if (!wasEmpty || SendScintilla(SCI_GETLENGTH) > 0)
         emit textChanged();
 }

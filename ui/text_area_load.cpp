@@ -8,20 +8,9 @@
 
 namespace quirna {
 
-namespace {
-
-// Room beyond the hint: Scintilla moves its whole buffer when an insert exactly fills the
-// reserved space, and again when the text is read in place (it adds a NUL).
-constexpr qsizetype kAllocationSlack = qsizetype(64) * 1024;
-
-// Pieces small enough for Scintilla's line-end scan to find them still in the cache.
-constexpr qsizetype kPieceBytes = qsizetype(4) * 1024 * 1024;
-
-} // namespace
-
 TextAreaLoad::TextAreaLoad(TextArea& area, qsizetype sizeHint)
     : area_(area), large_(needsLargeDocument(sizeHint)) {
-    const qsizetype reserve = sizeHint > 0 ? sizeHint + kAllocationSlack : 0;
+    const qsizetype reserve = sizeHint > 0 ? sizeHint + kRoomBeyondText : 0;
     long options = QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
     if (large_)
         options |= QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE;
@@ -51,9 +40,8 @@ void TextAreaLoad::append(QByteArrayView utf8) {
 }
 
 void TextAreaLoad::commit() {
-    void* document = loader_->ConvertToDocument();
+    area_.adoptDocument(loader_->ConvertToDocument());
     loader_ = nullptr;
-    area_.adoptDocument(document);
 }
 
 } // namespace quirna

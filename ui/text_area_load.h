@@ -32,6 +32,12 @@ class TextAreaLoad {
     // Documents above this many UTF-8 bytes need Scintilla's large-document mode, whose line
     // positions are 64-bit (and take twice the memory).
     static constexpr qsizetype kLargestNormalDocument = 0x7fffffff - (qsizetype(1) << 20);
+    // Room reserved beyond the text: Scintilla moves its whole buffer when an insert exactly
+    // fills the room it has, and again when the text is read in place (it adds a NUL).
+    static constexpr qsizetype kRoomBeyondText = qsizetype(64) * 1024;
+    // Text goes to Scintilla in pieces of this size, small enough for its line-end scan to find
+    // each one still in the cache.
+    static constexpr qsizetype kPieceBytes = qsizetype(4) * 1024 * 1024;
 
     // sizeHint: the expected number of UTF-8 bytes, or -1. Scintilla reserves (and zero-fills)
     // that much at once, so it must not be far above the real size.
