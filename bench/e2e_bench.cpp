@@ -234,7 +234,9 @@ const char* goalBaseName(int step) {
 }
 
 void printSize(const SizeFigures& size) {
-    const Goals goals = goalsFor(size.megabytes);
+    // A log that Open refused leaves nothing to judge.
+    const bool opened = size.editor.textBytes > 0;
+    const Goals goals = opened ? goalsFor(size.megabytes) : Goals{};
     const double fileMb = size.megabytes;
     std::printf(
         "\n== %d MB: %lld UTF-8 bytes in the text area, %lld bytes saved; window alone %.0f MB; "
@@ -294,6 +296,8 @@ void printLinearity(const std::vector<SizeFigures>& sizes) {
         return;
     const SizeFigures& small = sizes[sizes.size() - 2];
     const SizeFigures& large = sizes.back();
+    if (small.editor.textBytes == 0 || large.editor.textBytes == 0)
+        return;
     std::printf("\n== growth of s/MB from %d to %d MB (goal: about 1 or below)\n", small.megabytes,
                 large.megabytes);
     for (int step = 0; step < kStepCount; ++step) {
