@@ -1,6 +1,7 @@
 #include "ui/text_area.h"
 
 #include "core/failure.h"
+#include "ui/text_area_accessibility.h"
 #include "ui/text_area_load.h"
 
 #include <Qsci/qscicommand.h>
@@ -35,6 +36,7 @@ int scintillaCtrlKey(Qt::Key letter) {
 } // namespace
 
 TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
+    UseQScintillaAccessibleOnlyForAssistiveTools();
     setUpPlainText();
     releaseMenuKeys();
 }

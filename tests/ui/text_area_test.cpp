@@ -6,6 +6,7 @@
 
 #include <Qsci/qscicommandset.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -127,6 +128,19 @@ TEST(TextArea, CommittedInputMethodTextLandsInTheText) {
     QApplication::sendEvent(&area, &commit);
 
     EXPECT_EQ(area.wholeText(), QStringLiteral("[日本語]"));
+}
+
+// QScintilla's own accessible counts the characters up to the caret at every repaint (seconds
+// near the end of a gigabyte log); while no assistive tool listens the text area has a plain one.
+TEST(TextArea, HasAPlainAccessibleWhileNoAssistiveToolListens) {
+    TextArea area;
+    area.show();
+    area.setFocus();
+    ASSERT_FALSE(QAccessible::isActive());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->textInterface(), nullptr);
 }
 
 TEST(TextArea, TextUtf8IsTheTextInTheEditorsOwnBuffer) {
