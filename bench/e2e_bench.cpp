@@ -1,7 +1,10 @@
-// Generated CP932 logs of 1, 10 and 100 MB end to end on the real, offscreen text area: Open,
-// Save As, Reverse, Tail cut and Line insert, each with its time, its own peak memory and the
-// memory left afterwards, beside cat, cp and iconv on the same files in the same run.
-//   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100)
+// Generated CP932 logs of 1, 10 and 100 MB (or 1000 MB when asked) end to end on the real,
+// offscreen text area: Open, Save As, Reverse, Tail cut and Line insert, each with its time, its
+// own peak memory and the memory left afterwards, beside cat, cp and iconv on the same files in
+// the same run. Each step is set against its shell counterpart (Open against
+// iconv -f CP932 -t UTF-8, Save against iconv -f UTF-8 -t CP932, each transformation against
+// iconv | tac | iconv) and against the goals for 100 MB and 1 GB logs.
+//   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100; e.g. e2e_bench 1 100 1000)
 // The editor's steps run in a forked child, one child per run and size, in the order Open,
 // Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
 // one editor process needs for them.
@@ -65,7 +68,7 @@ struct StepFigures {
 struct ChildFigures {
     std::array<StepFigures, kStepCount> steps;
     long startKb = 0; // resident size before Open, the window shown
-    qint64 textChars = 0;
+    qint64 textBytes = 0;
     qint64 savedBytes = 0;
 };
 
@@ -107,7 +110,7 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
         ui.nextPath = logPath;
         commands.subOpen();
     });
-    figures.textChars = ui.Text().size();
+    figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
     const QString savedPath = folder + QStringLiteral("/saved.txt");
     figures.steps[kSave] = measureStep([&] {
         ui.nextPath = savedPath;
@@ -183,6 +186,32 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
     return figures;
 }
 
+// ---- goals -----------------------------------------------------------------------------------
+
+struct Goals {
+    const char* name = nullptr; // nullptr: no goal at this size (fixed costs dominate)
+    double open = 0, save = 0, transformation = 0; // time against the shell counterpart
+    double openPeakBytesPerByte = 0;               // Open's peak against the file's size
+    double openPeakMb = 0;                         // or as an absolute cap (0: none)
+    double threeStepPeakMb = 0;                    // Open, Save and Reverse in one process
+};
+
+Goals goalsFor(int megabytes) {
+    if (megabytes >= 1000)
+        return {"1 GB", 1.2, 1.0, 1.0, 0, 2048, 6144};
+    if (megabytes >= 100)
+        return {"100 MB", 1.0, 1.0, 0.6, 2.0, 0, 600};
+    return {};
+}
+
+double stepGoal(const Goals& goals, int step) {
+    return step == kOpen ? goals.open : step == kSave ? goals.save : goals.transformation;
+}
+
+const char* verdict(bool met) {
+    return met ? "ok" : "MISS";
+}
+
 // ---- report ----------------------------------------------------------------------------------
 
 double mb(long kb) {
@@ -205,26 +234,59 @@ const char* goalBaseName(int step) {
 }
 
 void printSize(const SizeFigures& size) {
-    std::printf("\n== %d MB: %lld chars in the text area, %lld bytes saved; window alone %.0f MB\n",
-                size.megabytes, static_cast<long long>(size.editor.textChars),
-                static_cast<long long>(size.editor.savedBytes), mb(size.editor.startKb));
+    // A log that Open refused leaves nothing to judge.
+    const bool opened = size.editor.textBytes > 0;
+    const Goals goals = opened ? goalsFor(size.megabytes) : Goals{};
+    const double fileMb = size.megabytes;
+    std::printf(
+        "\n== %d MB: %lld UTF-8 bytes in the text area, %lld bytes saved; window alone %.0f MB; "
+        "goals: %s\n",
+        size.megabytes, static_cast<long long>(size.editor.textBytes),
+        static_cast<long long>(size.editor.savedBytes), mb(size.editor.startKb),
+        goals.name ? goals.name : "none at this size");
+    if (size.editor.textBytes == 0)
+        std::printf("   Open left the text area empty (see the message above): the figures below "
+                    "are not those of a %d MB log\n",
+                    size.megabytes);
     for (int tool = 0; tool < kToolCount; ++tool)
         std::printf("   %-10s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
                     size.tools[tool] / size.megabytes);
-    std::printf("   %-8s %8s %8s %9s %6s %4s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio", "",
-                "peak MB", "after MB");
+    std::printf("   %-8s %8s %8s %9s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
+                "goal", "", "peak MB", "after MB");
     for (int step = 0; step < kStepCount; ++step) {
         const StepFigures& figures = size.editor.steps[step];
         const double ratio = figures.seconds / goalBase(size, step);
-        std::printf("   %-8s %8.3f %8.4f %9s %6.2f %4s %8.0f %8.0f\n", kStepNames[step],
-                    figures.seconds, figures.seconds / size.megabytes, goalBaseName(step), ratio,
-                    ratio <= 2.0 ? "ok" : "MISS", mb(figures.peakKb), mb(figures.afterKb));
+        const double goal = goals.name ? stepGoal(goals, step) : 0;
+        std::printf("   %-8s %8.3f %8.4f %9s %6.2f ", kStepNames[step], figures.seconds,
+                    figures.seconds / size.megabytes, goalBaseName(step), ratio);
+        if (goal > 0)
+            std::printf("%5.1fx %5s", goal, verdict(ratio <= goal));
+        else
+            std::printf("%6s %5s", "-", "");
+        std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
+
+    // Peaks are the whole process's, the window included (its size alone is printed above).
+    const double openPeak = mb(size.editor.steps[kOpen].peakKb);
+    std::printf("   peak of Open alone: %.0f MB = %.2f bytes a file byte (%.2f above the window "
+                "alone)",
+                openPeak, openPeak / fileMb, (openPeak - mb(size.editor.startKb)) / fileMb);
+    if (goals.openPeakBytesPerByte > 0)
+        std::printf("; goal <= %.1f: %s", goals.openPeakBytesPerByte,
+                    verdict(openPeak / fileMb <= goals.openPeakBytesPerByte));
+    else if (goals.openPeakMb > 0)
+        std::printf("; goal <= %.0f MB: %s", goals.openPeakMb,
+                    verdict(openPeak <= goals.openPeakMb));
+    std::printf("\n");
+
     long peak = 0;
     for (const int step : {kOpen, kSave, kReverse})
         peak = std::max(peak, size.editor.steps[step].peakKb);
-    std::printf("   peak of Open, Save and Reverse in one process: %.0f MB (%s, goal < 1024 MB)\n",
-                mb(peak), peak < 1024 * 1024 ? "ok" : "MISS");
+    std::printf("   peak of Open, Save and Reverse in one process: %.0f MB", mb(peak));
+    if (goals.threeStepPeakMb > 0)
+        std::printf(" (goal <= %.0f MB: %s)", goals.threeStepPeakMb,
+                    verdict(mb(peak) <= goals.threeStepPeakMb));
+    std::printf("\n");
 }
 
 // Seconds per MB at the largest size against the next smaller one: above 1 grows faster than
@@ -234,6 +296,8 @@ void printLinearity(const std::vector<SizeFigures>& sizes) {
         return;
     const SizeFigures& small = sizes[sizes.size() - 2];
     const SizeFigures& large = sizes.back();
+    if (small.editor.textBytes == 0 || large.editor.textBytes == 0)
+        return;
     std::printf("\n== growth of s/MB from %d to %d MB (goal: about 1 or below)\n", small.megabytes,
                 large.megabytes);
     for (int step = 0; step < kStepCount; ++step) {
@@ -259,6 +323,8 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("e2e: %d editor run(s) a size (best time), tools best of %d; folder %s\n", runs,
                 std::max(runs, 3), qPrintable(folder.path()));
+    std::printf("(times on a machine shared with other work are noisy: run it again on a quiet "
+                "one before trusting a MISS)\n");
     std::vector<SizeFigures> measured;
     for (const int megabytes : sizes) {
         measured.push_back(measureSize(folder.path(), megabytes, runs));

@@ -1,5 +1,6 @@
 // Times the text area with a large log: replacing the whole text (as Open and the log
-// transformations do) and reading it back whole, and prints the peak memory.
+// transformations do) and reading it back whole, through QString and in UTF-8 (a load in 4 MiB
+// pieces, a replace, the text in place), and prints the peak memory.
 //   text_area_bench [megabytes...]   (default: 1 10 100; the peak is the process's so far, so
 //   give one size a run for its own figure)
 
@@ -61,6 +62,28 @@ void run(qsizetype megabytes) {
     std::printf("%4lld MB  SetText+ClearUndo %.2f s  Text %.2f s  replace (undo step) %.2f s  "
                 "same=%d  peak %ld MB\n",
                 static_cast<long long>(megabytes), open, readWhole, replace, read == log,
+                peakMegabytes());
+
+    const QByteArray utf8 = log.toUtf8();
+    const QByteArray otherUtf8 = other.toUtf8();
+    read.clear();
+    const double load = seconds([&] {
+        std::unique_ptr<quirna::TextLoad> textLoad = ui.BeginTextLoad(utf8.size());
+        const qsizetype piece = qsizetype(4) << 20;
+        for (qsizetype done = 0; done < utf8.size(); done += piece)
+            textLoad->Append(
+                QByteArrayView(utf8).sliced(done, std::min(piece, utf8.size() - done)));
+        textLoad->Commit();
+    });
+    bool same = false;
+    const double readUtf8 = seconds([&] { same = ui.TextUtf8() == utf8; });
+    const double replaceUtf8 = seconds([&] {
+        quirna::UndoStepScope step(ui);
+        ui.SetTextUtf8(otherUtf8);
+    });
+    std::printf("%4lld MB  load (4 MiB pieces) %.2f s  TextUtf8+compare %.2f s  SetTextUtf8 (undo "
+                "step) %.2f s  same=%d  peak %ld MB\n",
+                static_cast<long long>(megabytes), load, readUtf8, replaceUtf8, same,
                 peakMegabytes());
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/qt_dialogs.h"
 #include "ui/text_area.h"
+#include "ui/text_area_load.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +32,22 @@ class QtUiServices::ChangeBatch {
 
   private:
     QtUiServices& ui_;
+};
+
+// The text area's load, raising Change once when it is shown.
+class QtUiServices::AreaTextLoad : public TextLoad {
+  public:
+    AreaTextLoad(QtUiServices& ui, qsizetype sizeHint)
+        : ui_(ui), load_(ui.textArea_.beginLoad(sizeHint)) {}
+    void Append(QByteArrayView utf8) override { load_->append(utf8); }
+    void Commit() override {
+        ChangeBatch batch(ui_);
+        load_->commit();
+    }
+
+  private:
+    QtUiServices& ui_;
+    std::unique_ptr<TextAreaLoad> load_;
 };
 
 QtUiServices::QtUiServices(QWidget& mainWindow, TextArea& textArea)
@@ -134,6 +151,19 @@ void QtUiServices::ClearUndoHistory() {
 void QtUiServices::SetTextForgettingUndo(const QString& text) {
     ChangeBatch batch(*this);
     textArea_.setTextForgettingUndo(text);
+}
+
+QByteArrayView QtUiServices::TextUtf8() {
+    return textArea_.textUtf8();
+}
+
+void QtUiServices::SetTextUtf8(QByteArrayView utf8) {
+    ChangeBatch batch(*this);
+    textArea_.setTextUtf8(utf8);
+}
+
+std::unique_ptr<TextLoad> QtUiServices::BeginTextLoad(qsizetype sizeHint) {
+    return std::make_unique<AreaTextLoad>(*this, sizeHint);
 }
 
 void QtUiServices::SetBusy(bool busy) {

@@ -51,6 +51,10 @@ class QtUiServices : public UiServices {
     void SetBusy(bool busy) override;
     // On a thread of its own behind a progress dialog: see RunOffGuiThread (ui/long_work.h).
     void RunLongWork(const QString& label, const std::function<void(WorkProgress&)>& work) override;
+    // In place, on the text area's own buffer: no QString and no copy of the whole text.
+    QByteArrayView TextUtf8() override;
+    void SetTextUtf8(QByteArrayView utf8) override;
+    std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
     // How long work runs before its progress dialog shows; tests shorten it.
@@ -58,6 +62,7 @@ class QtUiServices : public UiServices {
 
   private:
     class ChangeBatch;
+    class AreaTextLoad;
 
     void onTextChanged();
 

@@ -1,14 +1,32 @@
 #include "ui/text_area.h"
 
+#include "core/failure.h"
+#include "ui/text_area_accessibility.h"
+#include "ui/text_area_load.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
 #include <QAccessible>
 #include <QApplication>
 
+#include <algorithm>
+#include <new>
+
 namespace quirna {
 
 namespace {
+
+// Tells assistive tools of the whole text going or coming, as QScintilla tells them of its own
+// edits.
+template <typename Event> void announceWholeText(TextArea& area) {
+    try {
+        Event event(&area, 0, area.wholeText());
+        QAccessible::updateAccessibility(&event);
+    } catch (const std::bad_alloc&) {
+        // Without the memory for a copy of the text they are not told.
+    }
+}
 
 // Scintilla's own key code for Ctrl and an upper-case letter.
 int scintillaCtrlKey(Qt::Key letter) {
@@ -18,6 +36,7 @@ int scintillaCtrlKey(Qt::Key letter) {
 } // namespace
 
 TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
+    UseQScintillaAccessibleOnlyForAssistiveTools();
     setUpPlainText();
     releaseMenuKeys();
 }
@@ -55,6 +74,10 @@ void TextArea::setUpPlainText() {
     for (int margin = 0; margin < margins(); ++margin)
         setMarginWidth(margin, 0);
     setWrapMode(WrapNone);
+    // QScintilla shows annotations by default; with them shown Scintilla walks every line of
+    // the document when one is set or its code page changes (a third of a second for 2 million
+    // lines), and nothing here ever annotates.
+    setAnnotationDisplay(AnnotationHidden);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Start narrow and let the bar grow to the longest line that has been drawn.
@@ -62,6 +85,15 @@ void TextArea::setUpPlainText() {
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
     // The application font; Qt falls back to an installed CJK font for Japanese glyphs.
     setFont(QApplication::font());
+    tuneForLongLines();
+}
+
+// Scintilla lays out a whole line before it draws any of it, at about a microsecond a byte here:
+// a line of many megabytes costs seconds each time. By default it keeps only the caret's line
+// laid out, so every repaint with such a line on the page (a scroll by one line, a selection)
+// would lay it out again; keeping the lines of the page laid out pays for it once.
+void TextArea::tuneForLongLines() {
+    SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
 }
 
 void TextArea::releaseMenuKeys() {
@@ -79,11 +111,7 @@ void TextArea::releaseMenuKeys() {
 }
 
 QString TextArea::wholeText() const {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    if (!bytes || length <= 0)
-        return QString();
-    return QString::fromUtf8(bytes, qsizetype(length));
+    return QString::fromUtf8(textUtf8());
 }
 
 void TextArea::setText(const QString& text) {
@@ -100,7 +128,12 @@ void TextArea::setTextForgettingUndo(const QString& text) {
 // that is two conversions and a copy per replace. While no assistive tool listens, the reports
 // are switched off for the replace and textChanged is raised here once instead, just as a
 // replace that inserts or deletes anything raises it.
-void TextArea::replaceAll(const QByteArray& bytes, bool undoable) {
+void TextArea::replaceAll(QByteArrayView bytes, bool undoable) {
+    const bool large = SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_TEXT_LARGE;
+    if (!large && bytes.size() > TextAreaLoad::kLargestNormalDocument) {
+        throw Failure(Failure::kFileTooLarge,
+                      QStringLiteral("文書が大きすぎるため、テキストエリアに入りません。"));
+    }
     const bool changes = SendScintilla(SCI_GETLENGTH) > 0 || !bytes.isEmpty();
     const bool quiet = !QAccessible::isActive();
     const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
@@ -111,7 +144,7 @@ void TextArea::replaceAll(const QByteArray& bytes, bool undoable) {
         SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     beginUndoAction();
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    insertInPieces(bytes);
     endUndoAction();
     if (!undoable)
         SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
@@ -122,8 +155,91 @@ void TextArea::replaceAll(const QByteArray& bytes, bool undoable) {
     }
 }
 
+// Room for the whole text first: Scintilla would otherwise grow its buffer by a sixth at a time,
+// copying all of it each time.
+void TextArea::insertInPieces(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return;
+    SendScintilla(SCI_ALLOCATE,
+                  static_cast<unsigned long>(bytes.size() + TextAreaLoad::kRoomBeyondText));
+    for (qsizetype done = 0; done < bytes.size(); done += TextAreaLoad::kPieceBytes) {
+        const qsizetype piece = std::min(TextAreaLoad::kPieceBytes, bytes.size() - done);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), bytes.data() + done);
+    }
+}
+
 void TextArea::clearUndoHistory() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+QByteArrayView TextArea::textUtf8() const {
+    const qsizetype length = SendScintilla(SCI_GETLENGTH);
+    if (length <= 0)
+        return QByteArrayView();
+    // Closes the gap in Scintilla's buffer, which then stays closed until the next edit.
+    const auto* bytes = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(bytes, length);
+}
+
+void TextArea::setTextUtf8(QByteArrayView utf8) {
+    replaceAll(utf8, true);
+}
+
+std::unique_ptr<TextAreaLoad> TextArea::beginLoad(qsizetype sizeHint) {
+    return std::make_unique<TextAreaLoad>(*this, sizeHint);
+}
+
+// Scintilla 3.10 forgets how many lines the shown document has whenever it creates another
+// document (SCI_CREATELOADER, SCI_CREATEDOCUMENT): the view would draw and scroll as if there were
+// one line. Showing the same document again makes the view count them anew, in a few
+// milliseconds for millions of lines (setting the code page anew would too, but reads the whole
+// text); it empties the selection and may scroll, so both are put back.
+void TextArea::repairLineMap() {
+    const long anchor = SendScintilla(SCI_GETANCHOR);
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long xOffset = SendScintilla(SCI_GETXOFFSET);
+    void* document = SendScintillaPtrResult(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
+}
+
+// Shows a loaded document (holding one reference, which the editor takes over) in place of the
+// present one. Code page, line-end mode, tab width and read-only belong to Scintilla's document,
+// so they are carried over; a loaded document also comes without undo collection. Like a new
+// text, it starts at the top with an empty undo history, and the horizontal bar tracks its lines
+// afresh.
+void TextArea::adoptDocument(void* document) {
+    const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const unsigned long tabWidth = SendScintilla(SCI_GETTABWIDTH);
+    const unsigned long readOnly = SendScintilla(SCI_GETREADONLY);
+    const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
+    // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
+    const bool announce = QAccessible::isActive();
+    if (announce)
+        announceWholeText<QAccessibleTextRemoveEvent>(*this);
+
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETCODEPAGE, codePage);
+    SendScintilla(SCI_SETEOLMODE, eolMode);
+    SendScintilla(SCI_SETTABWIDTH, tabWidth);
+    SendScintilla(SCI_SETREADONLY, readOnly);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    SendScintilla(SCI_GOTOPOS, 0UL);
+
+    if (announce)
+        announceWholeText<QAccessibleTextInsertEvent>(*this);
+    if (!wasEmpty || SendScintilla(SCI_GETLENGTH) > 0)
+        emit textChanged();
 }
 
 } // namespace quirna

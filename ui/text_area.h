@@ -2,7 +2,13 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArrayView>
+
+#include <memory>
+
 namespace quirna {
+
+class TextAreaLoad;
 
 // txtEdit: a plain multi-line text area on QScintilla. The text is held as UTF-8 and line ends
 // stay exactly as set (CRLF), so text() gives back what setText() got without a conversion
@@ -30,8 +36,23 @@ class TextArea : public QsciScintilla {
     // Forgets every undo step.
     void clearUndoHistory();
 
+    // The whole text as UTF-8, in the editor's own buffer (no copy); valid until the text
+    // changes. Sizes are 64-bit: past 2 GiB QsciScintilla's length() and lines() overflow.
+    QByteArrayView textUtf8() const;
+    // Replaces the whole text with UTF-8 bytes as one undo step, like setText().
+    void setTextUtf8(QByteArrayView utf8);
+    // A new document filled piece by piece (see TextAreaLoad); nothing changes here until its
+    // commit().
+    std::unique_ptr<TextAreaLoad> beginLoad(qsizetype sizeHint);
+
   private:
-    void replaceAll(const QByteArray& bytes, bool undoable);
+    friend class TextAreaLoad;
+
+    void replaceAll(QByteArrayView bytes, bool undoable);
+    void insertInPieces(QByteArrayView bytes);
+    void adoptDocument(void* document);
+    void repairLineMap();
+    void tuneForLongLines();
     void useUnstyledDocument();
     void setUpPlainText();
     void releaseMenuKeys();

@@ -192,6 +192,54 @@ TEST_F(QtUiServicesTest, TextSetForgettingUndoLeavesAWorkingHistory) {
     EXPECT_EQ(changes_, QStringList{QStringLiteral("xopened")});
 }
 
+TEST_F(QtUiServicesTest, TextUtf8IsTheTextInPlace) {
+    const QString text = QStringLiteral("日本語のログ,1\r\n2行目\r\n");
+    ui_.SetText(text);
+    const QByteArrayView utf8 = ui_.TextUtf8();
+    EXPECT_EQ(utf8, text.toUtf8());
+    EXPECT_EQ(utf8.data(), area_->textUtf8().data());
+}
+
+TEST_F(QtUiServicesTest, SetTextUtf8RaisesChangeOnceWithinTheUndoStep) {
+    ui_.SetText(QStringLiteral("before"));
+    ui_.ClearUndoHistory();
+    changes_.clear();
+    {
+        UndoStepScope step(ui_);
+        ui_.SetTextUtf8("中間");
+        ui_.SetTextUtf8("after\r\n最後");
+    }
+    EXPECT_EQ(changes_, (QStringList{QStringLiteral("中間"), QStringLiteral("after\r\n最後")}));
+    area_->undo();
+    EXPECT_EQ(ui_.Text(), QStringLiteral("before"));
+    EXPECT_FALSE(area_->isUndoAvailable());
+}
+
+TEST_F(QtUiServicesTest, CommittedTextLoadRaisesChangeOnceAndForgetsUndo) {
+    ui_.SetText(QStringLiteral("old"));
+    changes_.clear();
+    const QByteArray text = "読み込み\r\n二行目";
+    std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(text.size());
+    load->Append(text.left(4));    // inside 読
+    load->Append(text.mid(4, 10)); // ends between CR and LF
+    load->Append(text.mid(14));
+    EXPECT_TRUE(changes_.isEmpty());
+    EXPECT_EQ(ui_.Text(), QStringLiteral("old"));
+    load->Commit();
+    EXPECT_EQ(changes_, QStringList{QString::fromUtf8(text)});
+    EXPECT_FALSE(area_->isUndoAvailable());
+    EXPECT_EQ(area_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), 2);
+}
+
+TEST_F(QtUiServicesTest, DroppedTextLoadChangesNothing) {
+    ui_.SetText(QStringLiteral("old"));
+    changes_.clear();
+    ui_.BeginTextLoad(3)->Append("new");
+    EXPECT_TRUE(changes_.isEmpty());
+    EXPECT_EQ(ui_.Text(), QStringLiteral("old"));
+    EXPECT_TRUE(area_->isUndoAvailable());
+}
+
 // --- message boxes and the prompt ---
 
 TEST_F(QtUiServicesTest, ShowMessageOffersTheStylesButtonsAndGivesTheAnswer) {

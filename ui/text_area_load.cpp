@@ -1,0 +1,47 @@
+#include "ui/text_area_load.h"
+
+#include "core/failure.h"
+#include "ui/text_area.h"
+
+#include <algorithm>
+#include <new>
+
+namespace quirna {
+
+TextAreaLoad::TextAreaLoad(TextArea& area, qsizetype sizeHint)
+    : area_(area), large_(needsLargeDocument(sizeHint)) {
+    const qsizetype reserve = sizeHint > 0 ? sizeHint + kRoomBeyondText : 0;
+    long options = QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
+    if (large_)
+        options |= QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE;
+    loader_ = reinterpret_cast<ScintillaLoader*>(area_.SendScintilla(
+        QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(reserve), options));
+    area_.repairLineMap();
+    if (!loader_)
+        throw std::bad_alloc();
+}
+
+TextAreaLoad::~TextAreaLoad() {
+    if (loader_)
+        loader_->Release();
+}
+
+void TextAreaLoad::append(QByteArrayView utf8) {
+    if (!large_ && loaded_ + utf8.size() > kLargestNormalDocument) {
+        throw Failure(Failure::kFileTooLarge,
+                      QStringLiteral("文書が大きすぎるため、テキストエリアに読み込めません。"));
+    }
+    for (qsizetype done = 0; done < utf8.size(); done += kPieceBytes) {
+        const qsizetype piece = std::min(kPieceBytes, utf8.size() - done);
+        if (loader_->AddData(utf8.data() + done, piece) != 0)
+            throw std::bad_alloc();
+        loaded_ += piece;
+    }
+}
+
+void TextAreaLoad::commit() {
+    area_.adoptDocument(loader_->ConvertToDocument());
+    loader_ = nullptr;
+}
+
+} // namespace quirna

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cstddef>
+
+namespace quirna {
+
+class TextArea;
+
+// Scintilla's ILoader, as Scintilla 3.10 declares it in include/ILoader.h (which the Debian
+// package does not install): the vtable order and the argument types must stay exactly these.
+// AddData's length is a Sci_Position there (ptrdiff_t); pieces stay far below 2 GiB anyway.
+class ScintillaLoader {
+  public:
+    virtual int Release() = 0;
+    // 0, or a Scintilla status (SC_STATUS_BADALLOC, SC_STATUS_FAILURE).
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    // The filled document, with the one reference the loader held.
+    virtual void* ConvertToDocument() = 0;
+
+  protected:
+    ~ScintillaLoader() = default;
+};
+
+// A new document for a TextArea, filled piece by piece through Scintilla's loader. The
+// document belongs to no view while it fills, so append() may run on one thread other than the
+// GUI thread; commit() shows it in the text area. Destroyed without commit(), it frees the
+// document and the text area stays as it was.
+class TextAreaLoad {
+  public:
+    // Documents above this many UTF-8 bytes need Scintilla's large-document mode, whose line
+    // positions are 64-bit (and take twice the memory).
+    static constexpr qsizetype kLargestNormalDocument = 0x7fffffff - (qsizetype(1) << 20);
+    // Room reserved beyond the text: Scintilla moves its whole buffer when an insert exactly
+    // fills the room it has, and again when the text is read in place (it adds a NUL).
+    static constexpr qsizetype kRoomBeyondText = qsizetype(64) * 1024;
+    // Text goes to Scintilla in pieces of this size, small enough for its line-end scan to find
+    // each one still in the cache.
+    static constexpr qsizetype kPieceBytes = qsizetype(4) * 1024 * 1024;
+
+    // sizeHint: the expected number of UTF-8 bytes, or -1. Scintilla reserves (and zero-fills)
+    // that much at once, so it must not be far above the real size.
+    TextAreaLoad(TextArea& area, qsizetype sizeHint);
+    ~TextAreaLoad();
+    TextAreaLoad(const TextAreaLoad&) = delete;
+    TextAreaLoad& operator=(const TextAreaLoad&) = delete;
+
+    static bool needsLargeDocument(qsizetype sizeHint) { return sizeHint > kLargestNormalDocument; }
+    bool isLarge() const { return large_; }
+
+    // Appends UTF-8 bytes (a piece may end inside a character or between CR and LF). Throws
+    // std::bad_alloc when memory runs out, and Failure(kFileTooLarge) past what a document
+    // started without large-document mode can hold.
+    void append(QByteArrayView utf8);
+    // Makes the loaded document the text area's (see TextArea::adoptDocument). GUI thread only.
+    void commit();
+
+  private:
+    TextArea& area_;
+    ScintillaLoader* loader_ = nullptr;
+    bool large_ = false;
+    qsizetype loaded_ = 0;
+};
+
+} // namespace quirna
