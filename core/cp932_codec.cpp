@@ -2,10 +2,10 @@
 
 #include "core/cp932_rules.h"
 #include "core/failure.h"
+#include "core/iconv_converter.h"
 
 #include <array>
 #include <cerrno>
-#include <iconv.h>
 
 namespace quirna {
 namespace {
@@ -21,31 +21,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 using Ucs4Block = std::array<char32_t, kBlock>;
 
-// One converter per direction and thread, opened on first use: iconv_open loads the gconv
-// module, far too slow to do for every line.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw cp932Unavailable(to, from);
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts as far as it can; returns 0 when all input is done, else errno (EILSEQ, EINVAL
-    // or E2BIG) with the pointers left where iconv stopped.
-    int convert(const char*& in, size_t& inLeft, char*& out, size_t& outLeft) {
-        char* inPtr = const_cast<char*>(in);
-        const size_t result = iconv(cd_, &inPtr, &inLeft, &out, &outLeft);
-        in = inPtr;
-        return result == static_cast<size_t>(-1) ? errno : 0;
-    }
-    void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
-
-  private:
-    iconv_t cd_;
-};
+// One converter per direction and thread, opened on first use.
+using Converter = IconvConverter;
 
 Converter& decoder() {
     thread_local Converter converter(kUcs4, "CP932");

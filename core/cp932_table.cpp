@@ -2,9 +2,9 @@
 
 #include "core/cp932_rules.h"
 #include "core/failure.h"
+#include "core/iconv_converter.h"
 
 #include <cerrno>
-#include <iconv.h>
 
 namespace quirna {
 namespace {
@@ -12,28 +12,22 @@ namespace {
 // One-character conversions through a converter opened once for the whole build.
 class OneShot {
   public:
-    OneShot(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw cp932Unavailable(to, from);
-    }
-    ~OneShot() { iconv_close(cd_); }
-    OneShot(const OneShot&) = delete;
-    OneShot& operator=(const OneShot&) = delete;
+    OneShot(const char* to, const char* from) : converter_(to, from) {}
 
     // Converts all of the input; the number of output bytes, or -1 when iconv refuses it.
     int convert(const void* input, size_t inputSize, void* output, size_t outputSize) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* in = static_cast<char*>(const_cast<void*>(input));
+        converter_.reset();
+        const char* in = static_cast<const char*>(input);
         char* out = static_cast<char*>(output);
         size_t inLeft = inputSize;
         size_t outLeft = outputSize;
-        if (iconv(cd_, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+        if (converter_.convert(in, inLeft, out, outLeft) != 0 || inLeft != 0)
             return -1;
         return static_cast<int>(outputSize - outLeft);
     }
 
   private:
-    iconv_t cd_;
+    IconvConverter converter_;
 };
 
 static_assert(sizeof(wchar_t) == 4, "glibc's WCHAR_T is UCS-4");
