@@ -21,12 +21,12 @@ TextAreaLoad::TextAreaLoad(TextArea& area, qsizetype sizeHint)
         throw std::bad_alloc();
 }
 
-TextAreaLoad::~TextAreaLoad() {
+QUIRNA_SCINTILLA_LOADER_CALLS TextAreaLoad::~TextAreaLoad() {
     if (loader_)
         loader_->Release();
 }
 
-void TextAreaLoad::append(QByteArrayView utf8) {
+QUIRNA_SCINTILLA_LOADER_CALLS void TextAreaLoad::append(QByteArrayView utf8) {
     if (!large_ && loaded_ + utf8.size() > kLargestNormalDocument) {
         throw Failure(Failure::kFileTooLarge,
                       QStringLiteral("文書が大きすぎるため、テキストエリアに読み込めません。"));
@@ -39,7 +39,7 @@ void TextAreaLoad::append(QByteArrayView utf8) {
     }
 }
 
-void TextAreaLoad::commit() {
+QUIRNA_SCINTILLA_LOADER_CALLS void TextAreaLoad::commit() {
     area_.adoptDocument(loader_->ConvertToDocument());
     loader_ = nullptr;
 }

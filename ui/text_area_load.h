@@ -11,6 +11,11 @@ class TextArea;
 // Scintilla's ILoader, as Scintilla 3.10 declares it in include/ILoader.h (which the Debian
 // package does not install): the vtable order and the argument types must stay exactly these.
 // AddData's length is a Sci_Position there (ptrdiff_t); pieces stay far below 2 GiB anyway.
+// Calls through this interface reach an object of Scintilla's own class, which shares the
+// layout but not the type information: UndefinedBehaviorSanitizer's vptr check would take each
+// call for a call on the wrong type, so the few functions that make them are left out of it.
+#define QUIRNA_SCINTILLA_LOADER_CALLS __attribute__((no_sanitize("vptr")))
+
 class ScintillaLoader {
   public:
     virtual int Release() = 0;
