@@ -1,6 +1,7 @@
 #include "core/document_reading.h"
 
 #include "core/cp932_utf8.h"
+#include "core/piece_pipeline.h"
 #include "core/utf8_decoding.h"
 #include "core/utf8_validator.h"
 
@@ -49,8 +50,10 @@ TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
     }
 }
 
-TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
-                          WorkProgress& progress, qsizetype chunkBytes) {
+namespace {
+
+TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
+                        WorkProgress& progress, qsizetype chunkBytes) {
     DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },
                             sink);
     QByteArray buffer;
@@ -63,6 +66,19 @@ TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& 
         progress.Report(file.position(), std::max(file.size(), file.position()));
     }
     return decoder.finish();
+}
+
+} // namespace
+
+TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
+                          WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom) {
+    if (file.size() < overlapFrom || qEnvironmentVariableIsSet("NOOVERLAP")) // TEMP
+        return readChunks(file, sink, progress, chunkBytes);
+    PiecePipeline pipeline(sink);
+    const TextEncoding encoding = readChunks(
+        file, [&pipeline](QByteArrayView piece) { pipeline.put(piece); }, progress, chunkBytes);
+    pipeline.finish();
+    return encoding;
 }
 
 } // namespace quirna

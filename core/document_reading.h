@@ -19,10 +19,19 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file);
 // few bytes; for UTF-8, to the end).
 TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset);
 
+// Files of this size or more are decoded on one thread while the text goes to the sink on
+// another; below it a second thread gains less than it costs.
+inline constexpr qint64 kOverlapFromBytes = qint64(8) * 1024 * 1024;
+
 // Reads the file to its end a chunk at a time through DocumentDecoder, handing the text to the
 // sink; reports the bytes read and stops with Failure::kCancelled between chunks when asked.
 // Gives the file's encoding.
+// From overlapFrom bytes on, the sink runs on a second thread (PiecePipeline): always the same
+// one, with the pieces in order, each a copy that the next chunk's decoding does not touch. Its
+// failure comes out of ReadDocument, and a failure or cancel on the reading side stops it after
+// the piece it is taking.
 TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
-                          WorkProgress& progress, qsizetype chunkBytes = kDocumentChunkBytes);
+                          WorkProgress& progress, qsizetype chunkBytes = kDocumentChunkBytes,
+                          qint64 overlapFrom = kOverlapFromBytes);
 
 } // namespace quirna
