@@ -70,13 +70,13 @@ TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& si
 
 } // namespace
 
-TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
+TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
                           WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom) {
-    if (file.size() < overlapFrom || qEnvironmentVariableIsSet("NOOVERLAP")) // TEMP
+    if (file.size() < overlapFrom)
         return readChunks(file, sink, progress, chunkBytes);
     PiecePipeline pipeline(sink);
     const TextEncoding encoding = readChunks(
-        file, [&pipeline](QByteArrayView piece) { pipeline.put(piece); }, progress, chunkBytes);
+        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes);
     pipeline.finish();
     return encoding;
 }

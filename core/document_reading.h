@@ -5,10 +5,12 @@
 #include "core/ui_services.h"
 #include "core/whole_file.h"
 
+#include <functional>
+
 namespace quirna {
 
 // Open reads a document file this many bytes at a time.
-inline constexpr qsizetype kDocumentChunkBytes = qsizetype(4) * 1024 * 1024;
+inline constexpr qsizetype kDocumentChunkBytes = qsizetype(2) * 1024 * 1024;
 
 // About how many bytes of UTF-8 the file's text will take, from its size and the growth of its
 // first megabyte when decoded (CP932 kana and kanji grow in UTF-8), with 1 % to spare.
@@ -30,7 +32,7 @@ inline constexpr qint64 kOverlapFromBytes = qint64(8) * 1024 * 1024;
 // one, with the pieces in order, each a copy that the next chunk's decoding does not touch. Its
 // failure comes out of ReadDocument, and a failure or cancel on the reading side stops it after
 // the piece it is taking.
-TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
+TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
                           WorkProgress& progress, qsizetype chunkBytes = kDocumentChunkBytes,
                           qint64 overlapFrom = kOverlapFromBytes);
 

@@ -19,24 +19,20 @@ void PiecePipeline::stop() {
     changed_.notify_all();
 }
 
-void PiecePipeline::put(QByteArrayView piece) {
-    QByteArray buffer;
+void PiecePipeline::put(QByteArray& piece) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return failure_ || holdsRoom(); });
         rethrowFailure();
+        queue_.push_back(std::move(piece));
+        piece = QByteArray();
         if (!spare_.empty()) {
-            buffer = std::move(spare_.back());
+            piece.swap(spare_.back());
             spare_.pop_back();
         }
     }
-    buffer.resize(0); // keeps its room
-    buffer.append(piece);
-    {
-        const std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(buffer));
-    }
     changed_.notify_all();
+    piece.resize(0); // keeps its room
 }
 
 void PiecePipeline::finish() {

@@ -25,14 +25,15 @@ class PiecePipeline {
   public:
     using Take = std::function<void(QByteArrayView)>;
 
-    explicit PiecePipeline(Take take, int depth = 3);
+    explicit PiecePipeline(Take take, int depth = 2);
     ~PiecePipeline();
     PiecePipeline(const PiecePipeline&) = delete;
     PiecePipeline& operator=(const PiecePipeline&) = delete;
 
-    // Queues a copy of the piece, waiting while `depth` pieces are held. Throws what the taker
-    // threw, if it failed.
-    void put(QByteArrayView piece);
+    // Queues the piece's bytes, waiting while `depth` pieces are held, and leaves in their place
+    // the empty buffer of a piece already taken (its room kept), or an empty one. Throws what
+    // the taker threw, if it failed.
+    void put(QByteArray& piece);
     // Waits until every piece has been taken; throws what the taker threw, if it failed.
     void finish();
     // Takes nothing more after the piece being taken (the destructor's first step).

@@ -32,9 +32,10 @@ TEST(PiecePipeline, TakesEveryPieceInOrderOnOneOtherThread) {
                 },
                 depth);
             for (int i = 0; i < 500; ++i) {
-                const QByteArray piece = QByteArray::number(i) + ',';
+                QByteArray piece = QByteArray::number(i) + ',';
                 expected += piece;
                 pipeline.put(piece);
+                EXPECT_TRUE(piece.isEmpty());
             }
             pipeline.finish();
         }
@@ -50,14 +51,17 @@ TEST(PiecePipeline, ATakerFailureComesOutOfTheMakingSide) {
     PiecePipeline failing([](QByteArrayView) { throw takeFailure(); }, 1);
     EXPECT_THROW(
         {
-            for (int i = 0; i < 1000; ++i)
-                failing.put("piece");
+            for (int i = 0; i < 1000; ++i) {
+                QByteArray piece("piece");
+                failing.put(piece);
+            }
             failing.finish();
         },
         Failure);
 
     PiecePipeline outOfMemory([](QByteArrayView) { throw std::bad_alloc(); }, 2);
-    outOfMemory.put("piece");
+    QByteArray piece("piece");
+    outOfMemory.put(piece);
     EXPECT_THROW(outOfMemory.finish(), std::bad_alloc);
 }
 
@@ -77,10 +81,11 @@ TEST(PiecePipeline, AStopLeavesTheWaitingPiecesUntaken) {
                 }
             },
             3);
-        pipeline.put("first");
+        QByteArray pieces[] = {"first", "second", "third"};
+        pipeline.put(pieces[0]);
         started.get_future().wait();
-        pipeline.put("second");
-        pipeline.put("third");
+        pipeline.put(pieces[1]);
+        pipeline.put(pieces[2]);
         pipeline.stop();
         release.set_value();
     }
