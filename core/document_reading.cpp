@@ -11,6 +11,7 @@ namespace quirna {
 namespace {
 
 constexpr qsizetype kSampleBytes = 1024 * 1024;
+constexpr qsizetype kFirstLookBytes = 4 * 1024;
 
 bool startsWithMark(ChunkedFileReader& file) {
     QByteArray buffer;
@@ -39,12 +40,14 @@ TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
     if (offset == 0 && startsWithMark(file))
         return TextEncoding::Utf8Bom;
     QByteArray buffer;
-    for (qint64 at = offset;;) {
-        const QByteArrayView bytes = file.peek(at, buffer, kSampleBytes);
+    // A CP932 file shows itself within a few bytes: the look ahead starts small.
+    qsizetype want = kFirstLookBytes;
+    for (qint64 at = offset;; want = std::min(2 * want, kSampleBytes)) {
+        const QByteArrayView bytes = file.peek(at, buffer, want);
         const qsizetype complete = completeUtf8Prefix(bytes);
         if (!scanUtf8(bytes.first(complete)).valid)
             return TextEncoding::Cp932;
-        if (bytes.size() < kSampleBytes) // the end: a sequence cut short there is ill-formed
+        if (bytes.size() < want) // the end: a sequence cut short there is ill-formed
             return complete == bytes.size() ? TextEncoding::Utf8 : TextEncoding::Cp932;
         at += complete;
     }

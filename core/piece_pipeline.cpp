@@ -3,8 +3,12 @@
 namespace quirna {
 
 PiecePipeline::PiecePipeline(Take take, int depth)
-    : take_(std::move(take)), depth_(static_cast<std::size_t>(std::max(depth, 1))),
-      taker_([this] { run(); }) {}
+    : take_(std::move(take)), depth_(static_cast<std::size_t>(std::max(depth, 1))) {
+    // Room for every buffer that can come back, so that the taker never allocates (a failure
+    // there could not reach the making side).
+    spare_.reserve(depth_ + 1);
+    taker_ = std::thread([this] { run(); });
+}
 
 PiecePipeline::~PiecePipeline() {
     stop();

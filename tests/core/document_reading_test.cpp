@@ -61,6 +61,29 @@ TEST(ReadDocument, SmallChunksGiveTheOldTextOfEveryCorpusFile) {
     }
 }
 
+// The look ahead grows from a few kilobytes: a UTF-8 character cut where one look ends, and a
+// byte that is not UTF-8 far beyond the first look, decide as over the whole file.
+TEST(DetectEncodingAhead, DecidesAsTheWholeFileBeyondTheFirstLook) {
+    QTemporaryDir scratch;
+    const QByteArray kana = "\xE3\x81\x82"; // あ in UTF-8
+    const QByteArray cut = QByteArray(4095, 'a') + kana + QByteArray(30000, 'b');
+    const QByteArray lateCp932 = "x" + kana + QByteArray(50000, 'c') + "\x82\xA0";
+    const QByteArray cutAtTheEnd = "y" + kana + QByteArray(9000, 'd') + kana.first(2);
+    const std::pair<QByteArray, TextEncoding> cases[] = {
+        {cut, TextEncoding::Utf8},
+        {lateCp932, TextEncoding::Cp932},
+        {cutAtTheEnd, TextEncoding::Cp932},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        const QString path = scratch.filePath(QStringLiteral("ahead.txt"));
+        test::WriteBytes(path, bytes);
+        ChunkedFileReader file(path, false);
+        const qsizetype firstNonAscii = bytes.indexOf(kana.first(1));
+        EXPECT_EQ(DetectEncodingAhead(file, firstNonAscii), expected);
+        EXPECT_EQ(detectEncoding(bytes), expected);
+    }
+}
+
 TEST(ReadDocument, RefusesANulByteInALaterChunk) {
     QTemporaryDir scratch;
     const QString path = scratch.filePath(QStringLiteral("nul.txt"));
