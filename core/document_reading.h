@@ -9,7 +9,8 @@
 
 namespace quirna {
 
-// Open reads a document file this many bytes at a time.
+// Open reads a document file this many bytes at a time: few enough that the decoded pieces
+// waiting for the text area stay a few megabytes.
 inline constexpr qsizetype kDocumentChunkBytes = qsizetype(2) * 1024 * 1024;
 
 // About how many bytes of UTF-8 the file's text will take, from its size and the growth of its
@@ -29,7 +30,7 @@ inline constexpr qint64 kOverlapFromBytes = qint64(8) * 1024 * 1024;
 // sink; reports the bytes read and stops with Failure::kCancelled between chunks when asked.
 // Gives the file's encoding.
 // From overlapFrom bytes on, the sink runs on a second thread (PiecePipeline): always the same
-// one, with the pieces in order, each a copy that the next chunk's decoding does not touch. Its
+// one, with the pieces in order, each in a buffer that the next chunks' decoding leaves alone. Its
 // failure comes out of ReadDocument, and a failure or cancel on the reading side stops it after
 // the piece it is taking.
 TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
