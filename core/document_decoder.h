@@ -19,8 +19,10 @@ namespace quirna {
 // never needs a look ahead.
 class DocumentDecoder {
   public:
-    // Takes the UTF-8 output, a piece at a time (the view is valid during the call only).
-    using Sink = std::function<void(QByteArrayView)>;
+    // Takes the UTF-8 output, a piece at a time, during the call only; it may keep the bytes
+    // by swapping the piece with a buffer of its own, whose room the decoder then reuses (so a
+    // sink taking a QByteArrayView suits too).
+    using Sink = std::function<void(QByteArray& piece)>;
     // detectEncoding of the whole file, asked once, when the byte at `offset` is the first
     // that is not ASCII (every byte before it is).
     using Detect = std::function<TextEncoding(qint64 offset)>;

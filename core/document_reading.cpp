@@ -1,6 +1,7 @@
 #include "core/document_reading.h"
 
 #include "core/cp932_utf8.h"
+#include "core/piece_pipeline.h"
 #include "core/utf8_decoding.h"
 #include "core/utf8_validator.h"
 
@@ -10,6 +11,7 @@ namespace quirna {
 namespace {
 
 constexpr qsizetype kSampleBytes = 1024 * 1024;
+constexpr qsizetype kFirstLookBytes = 4 * 1024;
 
 bool startsWithMark(ChunkedFileReader& file) {
     QByteArray buffer;
@@ -38,19 +40,23 @@ TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
     if (offset == 0 && startsWithMark(file))
         return TextEncoding::Utf8Bom;
     QByteArray buffer;
-    for (qint64 at = offset;;) {
-        const QByteArrayView bytes = file.peek(at, buffer, kSampleBytes);
+    // A CP932 file shows itself within a few bytes: the look ahead starts small.
+    qsizetype want = kFirstLookBytes;
+    for (qint64 at = offset;; want = std::min(2 * want, kSampleBytes)) {
+        const QByteArrayView bytes = file.peek(at, buffer, want);
         const qsizetype complete = completeUtf8Prefix(bytes);
         if (!scanUtf8(bytes.first(complete)).valid)
             return TextEncoding::Cp932;
-        if (bytes.size() < kSampleBytes) // the end: a sequence cut short there is ill-formed
+        if (bytes.size() < want) // the end: a sequence cut short there is ill-formed
             return complete == bytes.size() ? TextEncoding::Utf8 : TextEncoding::Cp932;
         at += complete;
     }
 }
 
-TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
-                          WorkProgress& progress, qsizetype chunkBytes) {
+namespace {
+
+TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
+                        WorkProgress& progress, qsizetype chunkBytes) {
     DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },
                             sink);
     QByteArray buffer;
@@ -63,6 +69,19 @@ TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& 
         progress.Report(file.position(), std::max(file.size(), file.position()));
     }
     return decoder.finish();
+}
+
+} // namespace
+
+TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
+                          WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom) {
+    if (file.size() < overlapFrom)
+        return readChunks(file, sink, progress, chunkBytes);
+    PiecePipeline pipeline(sink);
+    const TextEncoding encoding = readChunks(
+        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes);
+    pipeline.finish();
+    return encoding;
 }
 
 } // namespace quirna

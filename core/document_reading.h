@@ -5,10 +5,13 @@
 #include "core/ui_services.h"
 #include "core/whole_file.h"
 
+#include <functional>
+
 namespace quirna {
 
-// Open reads a document file this many bytes at a time.
-inline constexpr qsizetype kDocumentChunkBytes = qsizetype(4) * 1024 * 1024;
+// Open reads a document file this many bytes at a time: few enough that the decoded pieces
+// waiting for the text area stay a few megabytes.
+inline constexpr qsizetype kDocumentChunkBytes = qsizetype(2) * 1024 * 1024;
 
 // About how many bytes of UTF-8 the file's text will take, from its size and the growth of its
 // first megabyte when decoded (CP932 kana and kanji grow in UTF-8), with 1 % to spare.
@@ -19,10 +22,19 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file);
 // few bytes; for UTF-8, to the end).
 TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset);
 
+// Files of this size or more are decoded on one thread while the text goes to the sink on
+// another; below it a second thread gains less than it costs.
+inline constexpr qint64 kOverlapFromBytes = qint64(8) * 1024 * 1024;
+
 // Reads the file to its end a chunk at a time through DocumentDecoder, handing the text to the
 // sink; reports the bytes read and stops with Failure::kCancelled between chunks when asked.
 // Gives the file's encoding.
-TextEncoding ReadDocument(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
-                          WorkProgress& progress, qsizetype chunkBytes = kDocumentChunkBytes);
+// From overlapFrom bytes on, the sink runs on a second thread (PiecePipeline): always the same
+// one, with the pieces in order, each in a buffer that the next chunks' decoding leaves alone. Its
+// failure comes out of ReadDocument, and a failure or cancel on the reading side stops it after
+// the piece it is taking.
+TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
+                          WorkProgress& progress, qsizetype chunkBytes = kDocumentChunkBytes,
+                          qint64 overlapFrom = kOverlapFromBytes);
 
 } // namespace quirna

@@ -2,8 +2,42 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quirna {
 namespace {
+
+// The first CR, LF, comma or quote at or after p, or end.
+const char* findSpecial(const char* p, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a line of a log is a few of these.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#else
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (wordHolds(word, '\r') || wordHolds(word, '\n') || wordHolds(word, ',') ||
+            wordHolds(word, '"'))
+            break;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n' && *p != ',' && *p != '"')
+        ++p;
+    return p;
+}
 
 // The longest start of the bytes made of whole lines in which no field differs from its line:
 // lines ended by CR LF, none starting with a space, and no comma or quote anywhere (the case
@@ -16,15 +50,7 @@ qsizetype plainLines(QByteArrayView bytes) {
     if (p < end && *p == ' ')
         return 0;
     for (;;) {
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (wordHolds(word, '\r') || wordHolds(word, '\n') || wordHolds(word, ',') ||
-                wordHolds(word, '"'))
-                break;
-        }
-        while (p < end && *p != '\r' && *p != '\n' && *p != ',' && *p != '"')
-            ++p;
+        p = findSpecial(p, end);
         if (end - p < 2 || p[0] != '\r' || p[1] != '\n')
             return plain;
         p += 2;

@@ -103,7 +103,9 @@ void FileCommands::OpenDocument(const QString& path) {
 // Reads every field and joins them with CRLF, a chunk at a time, into a text load that becomes
 // the text area's text only once all of the file has been read: a failure or a cancel leaves
 // the text area as it was. The file is opened and sized first, so that a log that would not
-// fit in memory is refused before anything is loaded.
+// fit in memory is refused before anything is loaded. For a large file ReadDocument appends to
+// the load on a second thread while it decodes the next chunk (TextLoad::Append allows one
+// thread other than the GUI thread, and it is always the same one).
 // Gives about how many bytes the text takes.
 qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
     std::optional<ChunkedFileReader> file;

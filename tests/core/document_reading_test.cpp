@@ -25,7 +25,8 @@ class Uncancelled : public WorkProgress {
 };
 
 // Every corpus file read in chunks of a few bytes, so that the look ahead of the encoding
-// detection reads from the file across many chunks, against what Open showed before.
+// detection reads from the file across many chunks, against what Open showed before; with the
+// sink on the caller's thread and on a second one.
 TEST(ReadDocument, SmallChunksGiveTheOldTextOfEveryCorpusFile) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -36,23 +37,50 @@ TEST(ReadDocument, SmallChunksGiveTheOldTextOfEveryCorpusFile) {
             const QString path = folder.filePath(name);
             const QByteArray bytes = test::ReadBytes(path);
             const TextEncoding expected = detectEncoding(bytes);
-            const QByteArrayView body = QByteArrayView(bytes).sliced(byteOrderMark(expected).size());
+            const QByteArrayView body =
+                QByteArrayView(bytes).sliced(byteOrderMark(expected).size());
             const QByteArray oldText =
                 FieldReader(decodeText(body, expected)).joinRest(u"\r\n").toUtf8();
             for (const qsizetype chunk : {1, 3, 4096}) {
-                SCOPED_TRACE(corpus.toStdString() + '/' + name.toStdString() + " chunk " +
-                             std::to_string(chunk));
-                ChunkedFileReader file(path, false);
-                QByteArray text;
-                Uncancelled progress;
-                EXPECT_EQ(ReadDocument(
-                              file, [&text](QByteArrayView piece) { text += piece; }, progress,
-                              chunk),
-                          expected);
-                EXPECT_EQ(text, oldText);
-                EXPECT_EQ(progress.last, bytes.size());
+                for (const qint64 overlapFrom : {kOverlapFromBytes, qint64(0)}) {
+                    SCOPED_TRACE(corpus.toStdString() + '/' + name.toStdString() + " chunk " +
+                                 std::to_string(chunk) + " overlap from " +
+                                 std::to_string(overlapFrom));
+                    ChunkedFileReader file(path, false);
+                    QByteArray text;
+                    Uncancelled progress;
+                    EXPECT_EQ(ReadDocument(
+                                  file, [&text](QByteArrayView piece) { text += piece; }, progress,
+                                  chunk, overlapFrom),
+                              expected);
+                    EXPECT_EQ(text, oldText);
+                    EXPECT_EQ(progress.last, bytes.size());
+                }
             }
         }
+    }
+}
+
+// The look ahead grows from a few kilobytes: a UTF-8 character cut where one look ends, and a
+// byte that is not UTF-8 far beyond the first look, decide as over the whole file.
+TEST(DetectEncodingAhead, DecidesAsTheWholeFileBeyondTheFirstLook) {
+    QTemporaryDir scratch;
+    const QByteArray kana = "\xE3\x81\x82"; // あ in UTF-8
+    const QByteArray cut = QByteArray(4095, 'a') + kana + QByteArray(30000, 'b');
+    const QByteArray lateCp932 = "x" + kana + QByteArray(50000, 'c') + "\x82\xA0";
+    const QByteArray cutAtTheEnd = "y" + kana + QByteArray(9000, 'd') + kana.first(2);
+    const std::pair<QByteArray, TextEncoding> cases[] = {
+        {cut, TextEncoding::Utf8},
+        {lateCp932, TextEncoding::Cp932},
+        {cutAtTheEnd, TextEncoding::Cp932},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        const QString path = scratch.filePath(QStringLiteral("ahead.txt"));
+        test::WriteBytes(path, bytes);
+        ChunkedFileReader file(path, false);
+        const qsizetype firstNonAscii = bytes.indexOf(kana.first(1));
+        EXPECT_EQ(DetectEncodingAhead(file, firstNonAscii), expected);
+        EXPECT_EQ(detectEncoding(bytes), expected);
     }
 }
 
@@ -63,12 +91,46 @@ TEST(ReadDocument, RefusesANulByteInALaterChunk) {
     ChunkedFileReader file(path, true);
     Uncancelled progress;
     try {
-        ReadDocument(file, [](QByteArrayView) {}, progress, 16);
+        ReadDocument(
+            file, [](QByteArrayView) {}, progress, 16);
         FAIL() << "no failure";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.number(), Failure::kBinaryFile);
         EXPECT_TRUE(failure.description().contains(path));
     }
+}
+
+class CancelledAfter : public WorkProgress {
+  public:
+    explicit CancelledAfter(int reports) : left(reports) {}
+    void Report(qint64, qint64) override { --left; }
+    bool CancelRequested() const override { return left <= 0; }
+    int left;
+};
+
+// With the sink on a second thread: a cancel on the reading side stops both, and the sink's
+// failure comes out of ReadDocument.
+TEST(ReadDocument, OverlappedStopsOnACancelOrASinkFailure) {
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("log.txt"));
+    test::WriteBytes(path, QByteArray(64 * 1024, 'a'));
+
+    ChunkedFileReader cancelledFile(path, false);
+    CancelledAfter cancelled(2);
+    try {
+        ReadDocument(
+            cancelledFile, [](QByteArrayView) {}, cancelled, 1024, 0);
+        FAIL() << "no cancel";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), Failure::kCancelled);
+    }
+
+    ChunkedFileReader failingFile(path, false);
+    Uncancelled progress;
+    EXPECT_THROW(
+        ReadDocument(
+            failingFile, [](QByteArrayView) { throw std::bad_alloc(); }, progress, 1024, 0),
+        std::bad_alloc);
 }
 
 } // namespace
