@@ -15,7 +15,4 @@ namespace quirna {
 qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
                         TextEncoding encoding, WorkProgress& progress);
 
-// Characters of the UTF-8 text that the encoding cannot hold.
-qsizetype CountUnmappableUtf8(QByteArrayView utf8, TextEncoding encoding);
-
 } // namespace quirna
