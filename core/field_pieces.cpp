@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quirna {
 namespace {
 
@@ -35,6 +39,32 @@ qsizetype plainLines(QByteArrayView bytes) {
 }
 
 } // namespace
+
+// Sixteen bytes at a time where the processor can, eight otherwise.
+const char* findPlainFieldEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                         _mm_cmpeq_epi8(bytes, comma));
+        if (const int mask = _mm_movemask_epi8(found))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (wordHolds(word, '\r') || wordHolds(word, '\n') || wordHolds(word, ','))
+            break;
+    }
+    while (p < end && *p != '\r' && *p != '\n' && *p != ',')
+        ++p;
+    return p;
+}
 
 // Runs of plain lines are copied whole; each other line goes through the scanner, after which
 // the next run is looked for.

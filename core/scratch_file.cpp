@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,21 @@ QByteArray temporaryName(const QByteArray& path) {
     for (int i = 0; i < 6; ++i)
         name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
     return name;
+}
+
+// Puts the new file in the old one's place. Where an ordinary file stands there, the two are
+// swapped in one step and the old one removed after: renaming over it would make ext4 write
+// the new file's data out at once (its auto_da_alloc for files replaced by rename), which is
+// the wait a scratch file is meant to skip.
+int replace(const QByteArray& temporary, const QByteArray& path) {
+    struct stat existing {};
+    if (::lstat(path.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, path.constData(), RENAME_EXCHANGE) ==
+            0) {
+        ::unlink(temporary.constData()); // the old file now
+        return 0;
+    }
+    return ::rename(temporary.constData(), path.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -66,8 +82,8 @@ int ScratchFile::commit() {
     if (::close(fd_) != 0)
         error = errno;
     fd_ = -1;
-    if (error == 0 && ::rename(temporary_.constData(), path_.constData()) != 0)
-        error = errno;
+    if (error == 0)
+        error = replace(temporary_, path_);
     if (error != 0)
         ::unlink(temporary_.constData());
     temporary_.clear();
