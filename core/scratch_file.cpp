@@ -1,5 +1,7 @@
 #include "core/scratch_file.h"
 
+#include "core/in_place_file.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -46,6 +48,7 @@ ScratchFile::~ScratchFile() {
 
 int ScratchFile::open(const QString& path) {
     cancel();
+    size_ = 0;
     path_ = QFile::encodeName(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = temporaryName(path_);
@@ -64,17 +67,10 @@ int ScratchFile::open(const QString& path) {
 }
 
 int ScratchFile::write(QByteArrayView bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written =
-            ::write(fd_, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += written;
-    }
-    return 0;
+    const int error = writeAllAt(fd_, bytes, size_);
+    if (error == 0)
+        size_ += bytes.size();
+    return error;
 }
 
 int ScratchFile::commit() {

@@ -31,6 +31,7 @@ class ScratchFile {
     QByteArray path_;
     QByteArray temporary_;
     int fd_ = -1;
+    qint64 size_ = 0; // bytes written so far
 };
 
 } // namespace quirna
