@@ -9,32 +9,38 @@
 namespace quirna {
 namespace {
 
-// The first CR, LF, comma or quote at or after p, or end.
-const char* findSpecial(const char* p, const char* end) {
+constexpr bool isStop(char c, bool quote) {
+    return c == '\r' || c == '\n' || c == ',' || (quote && c == '"');
+}
+
+// The first CR, LF or comma at or after p, and with `quote` also the first double quote; end
+// when there is none. Sixteen bytes at a time where the processor can, eight otherwise: a line
+// of a log is a few of these.
+template <bool quote> const char* findStop(const char* p, const char* end) {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a line of a log is a few of these.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i comma = _mm_set1_epi8(',');
-    const __m128i quote = _mm_set1_epi8('"');
+    [[maybe_unused]] const __m128i quoteMark = _mm_set1_epi8('"');
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
+        __m128i hits =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote)));
+                         _mm_cmpeq_epi8(bytes, comma));
+        if constexpr (quote)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, quoteMark));
         if (const int mask = _mm_movemask_epi8(hits))
             return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
-#else
+#endif
     for (; end - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         if (wordHolds(word, '\r') || wordHolds(word, '\n') || wordHolds(word, ',') ||
-            wordHolds(word, '"'))
+            (quote && wordHolds(word, '"')))
             break;
     }
-#endif
-    while (p < end && *p != '\r' && *p != '\n' && *p != ',' && *p != '"')
+    while (p < end && !isStop(*p, quote))
         ++p;
     return p;
 }
@@ -50,7 +56,7 @@ qsizetype plainLines(QByteArrayView bytes) {
     if (p < end && *p == ' ')
         return 0;
     for (;;) {
-        p = findSpecial(p, end);
+        p = findStop<true>(p, end);
         if (end - p < 2 || p[0] != '\r' || p[1] != '\n')
             return plain;
         p += 2;
@@ -61,6 +67,10 @@ qsizetype plainLines(QByteArrayView bytes) {
 }
 
 } // namespace
+
+const char* findPlainFieldEnd(const char* p, const char* end) {
+    return findStop<false>(p, end);
+}
 
 // Runs of plain lines are copied whole; each other line goes through the scanner, after which
 // the next run is looked for.

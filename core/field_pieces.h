@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <cstring>
 #include <utility>
 
 namespace quirna {
@@ -33,6 +34,9 @@ class FieldJoiner {
     FieldScanner<Events> scanner_{events_};
 };
 
+// The first CR, LF or comma at or after p, or end: where a field that starts unquoted ends.
+const char* findPlainFieldEnd(const char* p, const char* end);
+
 // Hands out the fields of a text given piece by piece, each whole, to take(QByteArrayView):
 // a field that spans pieces, or whose quoted part and tail stand apart, is put together in a
 // buffer of its own; any other is handed out in place. A view is valid during the call only.
@@ -40,13 +44,43 @@ template <typename Take> class FieldSplitter {
   public:
     explicit FieldSplitter(Take take) : events_{std::move(take), {}, {}, false} {}
 
+    // Fields that start unquoted and end within the piece go out at once; the scanner takes
+    // the rest, up to the next LF, after which every field starts afresh.
     void split(QByteArrayView piece) {
-        scanner_.scan(piece.data(), piece.data() + piece.size());
+        const char* p = piece.data();
+        const char* const end = p + piece.size();
+        while (p < end) {
+            if (scanner_.betweenFields()) {
+                if (const char* next = splitPlainField(p, end)) {
+                    p = next;
+                    continue;
+                }
+            }
+            const void* lineFeed = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const char* lineEnd = lineFeed ? static_cast<const char*>(lineFeed) + 1 : end;
+            scanner_.scan(p, lineEnd);
+            p = lineEnd;
+        }
         events_.keepOpenField();
     }
     void finish() { scanner_.finish(); }
 
   private:
+    // The scanner's rules for a field that starts unquoted (its leading spaces dropped; a CR
+    // ends it, and an LF right after belongs to that end), where all of it lies before end.
+    // Hands it out and gives where the next field starts, or null to leave it to the scanner.
+    const char* splitPlainField(const char* p, const char* end) {
+        while (p < end && *p == ' ')
+            ++p;
+        if (p == end || *p == '"')
+            return nullptr;
+        const char* stop = findPlainFieldEnd(p, end);
+        if (stop == end || (*stop == '\r' && stop + 1 == end))
+            return nullptr;
+        events_.take(QByteArrayView(p, stop));
+        return stop + (stop[0] == '\r' && stop[1] == '\n' ? 2 : 1);
+    }
+
     struct Events {
         Take take;
         QByteArray gathered;

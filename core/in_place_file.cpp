@@ -56,11 +56,13 @@ int reserveSpace(int fd, off_t size) {
     return size > held && size - held > free ? ENOSPC : 0;
 }
 
-int writeAll(int fd, QByteArrayView bytes) {
+} // namespace
+
+int writeAllAt(int fd, QByteArrayView bytes, qint64 offset) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t written =
-            ::pwrite(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done), done);
+        const ssize_t written = ::pwrite(fd, bytes.data() + done,
+                                         static_cast<size_t>(bytes.size() - done), offset + done);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -70,8 +72,6 @@ int writeAll(int fd, QByteArrayView bytes) {
     }
     return 0;
 }
-
-} // namespace
 
 bool canRewriteInPlace(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -89,7 +89,7 @@ int rewriteInPlace(const QString& path, QByteArrayView bytes) {
         return errno;
     if (const int error = reserveSpace(fd.get(), size))
         return error;
-    if (const int error = writeAll(fd.get(), bytes))
+    if (const int error = writeAllAt(fd.get(), bytes, 0))
         return error;
     if (::ftruncate(fd.get(), size) != 0 || ::fsync(fd.get()) != 0)
         return errno;

@@ -5,6 +5,10 @@
 
 namespace quirna {
 
+// Writes all of the bytes at the offset, through short writes and interruptions. Returns 0 or
+// the errno of the failure.
+int writeAllAt(int fd, QByteArrayView bytes, qint64 offset);
+
 // Whether the file exists and this process may write it (used when its folder takes no
 // temporary file, so the file can only be rewritten in place).
 bool canRewriteInPlace(const QString& path);

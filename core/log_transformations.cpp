@@ -1,15 +1,16 @@
 #include "core/log_transformations.h"
 
+#include "core/cp932_utf8.h"
 #include "core/failure.h"
 #include "core/field_pieces.h"
 #include "core/free_memory.h"
+#include "core/piece_relay.h"
 #include "core/program_folder.h"
 #include "core/utf8_builders.h"
 #include "core/utf8_decoding.h"
-#include "core/utf8_lines.h"
-#include "core/whole_file.h"
 
 #include <new>
+#include <optional>
 
 namespace quirna {
 
@@ -17,69 +18,80 @@ namespace {
 
 const QString kEditing = QStringLiteral("ログを編集しています…");
 
-// The work file is read back this many bytes at a time.
-constexpr qsizetype kChunkBytes = qsizetype(4) * 1024 * 1024;
+// The text goes to the work file in pieces of this many UTF-8 bytes: small enough that a
+// piece is still in the cache when the other core decodes it.
+constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
 
 // UTF-8 goes without a byte-order mark: nothing but this command reads the work file.
 TextEncoding workFileEncoding(TextEncoding documentEncoding) {
     return documentEncoding == TextEncoding::Cp932 ? TextEncoding::Cp932 : TextEncoding::Utf8;
 }
 
-// Progress over both halves of the work: writing the work file, then reading it back.
-class HalfProgress : public WorkProgress {
-  public:
-    HalfProgress(WorkProgress& whole, int half) : whole_(whole), half_(half) {}
-    void Report(qint64 done, qint64 total) override {
-        if (total > 0)
-            whole_.Report(half_ * total + done, 2 * total);
-    }
-    bool CancelRequested() const override { return whole_.CancelRequested(); }
-    bool EndCancelling() override { return whole_.EndCancelling(); }
-
-  private:
-    WorkProgress& whole_;
-    int half_;
+template <typename Builder> struct AddField {
+    Builder* builder;
+    void operator()(QByteArrayView field) const { builder->add(field); }
 };
 
-// Writes the text as the work file's one line and gives the encoding it was written in. A CP932
-// document whose text holds characters CP932 cannot hold goes through UTF-8, so none of them
-// comes back as "?". The usual case costs one encoding pass: only when CP932 has lost
-// characters is the unfinished file dropped and the text written again.
-TextEncoding writeWorkFile(RecordFiles& files, const QString& path, QByteArrayView text,
-                           TextEncoding documentEncoding, WorkProgress& progress) {
-    TextEncoding encoding = workFileEncoding(documentEncoding);
-    const qsizetype lost =
-        PrintUtf8Line(files, files.OpenForWriting(path, encoding), text, encoding, progress);
-    if (lost > 0 && encoding != TextEncoding::Utf8) {
-        files.DiscardAllFiles();
-        encoding = TextEncoding::Utf8;
-        PrintUtf8Line(files, files.OpenForWriting(path, encoding), text, encoding, progress);
-    }
-    // Past this the old work file is gone, so reading back and building run to their end.
-    progress.PassPointOfNoReturn();
-    files.CloseAllFiles();
-    return encoding;
-}
-
-// Reads the work file back a chunk at a time and hands its fields, decoded to UTF-8, to the
-// builder as they come.
+// Writes the text, then CR LF, as the work file in the encoding, and reads the file's bytes
+// back as they are written: each piece, once written, goes to a second thread that decodes it,
+// splits it into fields and hands them to the builder, while this thread encodes and writes the
+// next. The builder thus sees exactly the bytes of the work file, as if read from it after the
+// close. Gives the number of characters written as "?". The file stays uncommitted.
 template <typename Builder>
-void readFields(const QString& path, TextEncoding encoding, Builder& builder,
-                WorkProgress& progress) {
-    ChunkedFileReader file(path, false);
+qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayView text,
+                           TextEncoding encoding, Builder& builder, WorkProgress& progress) {
+    // Nothing but this command reads the work file, straight away: waiting for the disk would
+    // buy nothing. It still replaces the old one as a whole, and only at the commit.
+    const RecordFiles::Handle handle = files.OpenForWriting(path, encoding, Durability::Scratch);
     ToUtf8Decoder decoder(encoding);
-    FieldSplitter splitter([&builder](QByteArrayView field) { builder.add(field); });
-    QByteArray chunk, decoded;
-    for (;;) {
+    FieldSplitter splitter(AddField<Builder>{&builder});
+    QByteArray decoded;
+    PieceRelay reader(
+        [&](const QByteArray& piece) { splitter.split(decoder.decode(piece, decoded)); });
+    qsizetype lost = 0;
+    for (qsizetype done = 0; done < text.size();) {
         progress.ThrowIfCancelled();
-        const QByteArrayView bytes = file.next(chunk, kChunkBytes);
-        if (bytes.isEmpty())
-            break;
-        splitter.split(decoder.decode(bytes, decoded));
-        progress.Report(file.position(), std::max(file.size(), file.position()));
+        const qsizetype end = characterBoundary(text, done + kPieceBytes);
+        const QByteArrayView utf8 = text.sliced(done, end - done);
+        QByteArray piece;
+        if (encoding == TextEncoding::Cp932) {
+            piece = reader.spare();
+            lost += encodeUtf8ToCp932(utf8, piece);
+        } else {
+            piece = QByteArray::fromRawData(utf8.data(), utf8.size());
+        }
+        files.PrintEncodedPart(handle, piece);
+        reader.push(std::move(piece));
+        done = end;
+        progress.Report(done, text.size());
     }
+    files.PrintEncodedLine(handle, {});
+    reader.push(QByteArrayLiteral("\r\n"));
+    reader.finish();
     splitter.split(decoder.finish(decoded));
     splitter.finish();
+    return lost;
+}
+
+// Builds the result through the work file, written in the document's encoding. A CP932
+// document whose text holds characters CP932 cannot hold goes through UTF-8, so none of them
+// comes back as "?": only then is the unfinished file dropped and the text written again.
+template <typename MakeBuilder>
+QByteArray buildThroughWorkFile(RecordFiles& files, const QString& path, QByteArrayView text,
+                                TextEncoding documentEncoding, MakeBuilder& makeBuilder,
+                                WorkProgress& progress) {
+    const TextEncoding encoding = workFileEncoding(documentEncoding);
+    std::optional builder(makeBuilder(text.size()));
+    if (writeAndReadBack(files, path, text, encoding, *builder, progress) > 0) {
+        files.DiscardAllFiles();
+        builder.reset();
+        builder.emplace(makeBuilder(text.size()));
+        writeAndReadBack(files, path, text, TextEncoding::Utf8, *builder, progress);
+    }
+    // Past this the old work file is gone, so the command runs to its end.
+    progress.PassPointOfNoReturn();
+    files.CloseAllFiles();
+    return builder->take();
 }
 
 // Runs every file step off the GUI thread before the text area is touched, so that a failure
@@ -96,14 +108,9 @@ QByteArray transformThroughWorkFile(UiServices& ui, RecordFiles& files, TextEnco
     QByteArray result;
     try {
         ui.RunLongWork(kEditing, [&](WorkProgress& progress) {
-            auto builder = makeBuilder(text.size());
-            HalfProgress writing(progress, 0);
-            const TextEncoding workEncoding = writeWorkFile(files, path, text, encoding, writing);
-            HalfProgress reading(progress, 1);
-            readFields(path, workEncoding, builder, reading);
+            result = buildThroughWorkFile(files, path, text, encoding, makeBuilder, progress);
             if (removeWorkFile)
                 RecordFiles::RemoveFile(path);
-            result = builder.take();
         });
     } catch (const std::bad_alloc&) {
         files.DiscardAllFiles();

@@ -8,10 +8,11 @@ namespace quirna {
 
 // The three log transformations. Each writes the text area's whole text to "work.dat"
 // (WorkFilePath: the program folder, or the user's cache folder where the program folder takes
-// no files), reads it back field by field, and replaces the text with the result as one undo
-// step. The file work runs as long work, which the user may cancel. A failure (a work file that
-// cannot be written or read) throws Failure and leaves the text area as it was; a cancel leaves
-// it as it was too. `encoding` is the document's: the work file is written in it.
+// no files), reads the file's bytes back field by field as they are written (on a second
+// thread), and replaces the text with the result as one undo step. The file work runs as long work,
+// which the user may cancel. A failure (a work file that cannot be written or read) throws Failure
+// and leaves the text area as it was; a cancel leaves it as it was too. `encoding` is the
+// document's: the work file is written in it.
 void subReverse(UiServices& ui, RecordFiles& files, TextEncoding encoding);
 void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding);
 void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding);

@@ -3,6 +3,7 @@
 #include "core/field_reader.h"
 #include "core/file_failure.h"
 #include "core/in_place_file.h"
+#include "core/scratch_file.h"
 #include "core/whole_file.h"
 
 #include <QFile>
@@ -17,13 +18,14 @@ namespace quirna {
 struct RecordFiles::OpenFile {
     QString path;
     TextEncoding encoding = TextEncoding::Cp932;
-    std::unique_ptr<QSaveFile> writer; // null for a file opened for reading or in place
+    std::unique_ptr<QSaveFile> writer;    // a durable file written beside the target
+    std::unique_ptr<ScratchFile> scratch; // a scratch file written beside the target
     // A file whose folder takes no temporary file collects its content here and is rewritten
     // in place at the close, once the disk is known to hold all of it.
     std::optional<QByteArray> inPlace;
     bool writeFailed = false; // a failed write is never committed
 
-    bool isWriting() const { return writer || inPlace; }
+    bool isWriting() const { return writer || scratch || inPlace; }
     FieldReader reader;
 };
 
@@ -39,25 +41,35 @@ Failure badHandle(RecordFiles::Handle handle, const QString& why) {
 // Opens a temporary file beside the target that replaces it at the close. Where the folder
 // takes no temporary file but the file itself may be written, the file is rewritten in place
 // instead (QSaveFile's own fallback would truncate it first, and a failed write would then leave
-// neither the earlier content nor the new one).
+// neither the earlier content nor the new one): both members are null then.
 struct Writer {
-    std::unique_ptr<QSaveFile> file; // null when the file is rewritten in place
+    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<ScratchFile> scratch;
 };
 
-Writer createWriter(const QString& path) {
+Writer createWriter(const QString& path, Durability durability) {
     if (path.isEmpty())
         throw fileFailure(FileAction::Create, path, ENOENT);
-    // QSaveFile would rename its temporary file over a device node or a pipe.
+    // A temporary file would be renamed over a device node or a pipe.
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isFile() && !existing.isDir())
         throw fileFailure(FileAction::Create, path, kNotOrdinaryFile);
-    auto writer = std::make_unique<QSaveFile>(path);
-    errno = 0;
-    if (writer->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {std::move(writer)};
-    const int reported = errno != 0 ? errno : EIO;
+    Writer writer;
+    int reported = 0;
+    if (durability == Durability::Scratch) {
+        writer.scratch = std::make_unique<ScratchFile>();
+        reported = writer.scratch->open(path);
+        if (reported == 0)
+            return writer;
+    } else {
+        writer.file = std::make_unique<QSaveFile>(path);
+        errno = 0;
+        if (writer.file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return writer;
+        reported = errno != 0 ? errno : EIO;
+    }
     if ((reported == EACCES || reported == EPERM) && canRewriteInPlace(path))
-        return {nullptr};
+        return {};
     throw fileFailure(FileAction::Create, path, diagnoseWriteError(path, reported));
 }
 
@@ -84,13 +96,15 @@ RecordFiles::~RecordFiles() {
     DiscardAllFiles();
 }
 
-RecordFiles::Handle RecordFiles::OpenForWriting(const QString& path, TextEncoding encoding) {
+RecordFiles::Handle RecordFiles::OpenForWriting(const QString& path, TextEncoding encoding,
+                                                Durability durability) {
     auto openFile = std::make_unique<OpenFile>();
     openFile->path = path;
     openFile->encoding = encoding;
-    Writer writer = createWriter(path);
+    Writer writer = createWriter(path, durability);
     openFile->writer = std::move(writer.file);
-    if (!openFile->writer)
+    openFile->scratch = std::move(writer.scratch);
+    if (!openFile->writer && !openFile->scratch)
         openFile->inPlace.emplace();
     OpenFile& added = *openFile;
     const Handle handle = add(std::move(openFile));
@@ -165,8 +179,9 @@ void RecordFiles::CloseAllFiles() {
     for (const auto& [handle, openFile] : closing) {
         if (!openFile->isWriting() || openFile->writeFailed)
             continue; // dropping an uncommitted QSaveFile leaves the old file as it was
-        const int error = openFile->writer ? commitWriter(*openFile->writer)
-                                           : rewriteInPlace(openFile->path, *openFile->inPlace);
+        const int error = openFile->writer    ? commitWriter(*openFile->writer)
+                          : openFile->scratch ? openFile->scratch->commit()
+                                              : rewriteInPlace(openFile->path, *openFile->inPlace);
         if (error != 0 && !first)
             first = fileFailure(FileAction::Save, openFile->path, error);
     }
@@ -178,6 +193,8 @@ void RecordFiles::DiscardAllFiles() {
     for (const auto& [handle, openFile] : files_) {
         if (openFile->writer)
             openFile->writer->cancelWriting();
+        if (openFile->scratch)
+            openFile->scratch->cancel();
     }
     files_.clear();
 }
@@ -239,12 +256,21 @@ void RecordFiles::write(OpenFile& openFile, QByteArrayView bytes) {
         openFile.inPlace->append(bytes);
         return;
     }
-    errno = 0;
-    if (openFile.writer->write(bytes.data(), bytes.size()) == bytes.size())
+    int error = 0;
+    if (openFile.scratch) {
+        error = openFile.scratch->write(bytes);
+    } else {
+        errno = 0;
+        if (openFile.writer->write(bytes.data(), bytes.size()) != bytes.size())
+            error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0)
         return;
-    const int error = errno != 0 ? errno : EIO;
     openFile.writeFailed = true;
-    openFile.writer->cancelWriting();
+    if (openFile.scratch)
+        openFile.scratch->cancel();
+    else
+        openFile.writer->cancelWriting();
     throw fileFailure(FileAction::Write, openFile.path, error);
 }
 

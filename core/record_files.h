@@ -17,6 +17,16 @@ struct ReadLimits {
     bool refuseBinary = false; // a file holding a NUL byte fails with Failure::kBinaryFile
 };
 
+// How a file written through RecordFiles reaches the disk when CloseAllFiles commits it.
+enum class Durability {
+    // On the disk before it replaces the old file: a crash right after the close leaves the
+    // new content, never an empty file. For the user's documents.
+    Durable,
+    // Replaces the old file as a whole at once, without waiting for the disk: for scratch files
+    // that nothing but the program itself reads, right after writing them.
+    Scratch,
+};
+
 // Sequential text files behind small numeric handles. A text goes out as one line (its bytes,
 // then CR LF); it comes back field by field, a field ending at a comma or a line end.
 // Every failing operation throws Failure with a Japanese description naming the path and the
@@ -34,7 +44,8 @@ class RecordFiles {
     // Creates the file, or empties it when it exists, under the next free handle. The new
     // content replaces the old file only when CloseAllFiles has got all of it to the disk.
     // Utf8Bom writes the byte-order mark first.
-    Handle OpenForWriting(const QString& path, TextEncoding encoding = TextEncoding::Cp932);
+    Handle OpenForWriting(const QString& path, TextEncoding encoding = TextEncoding::Cp932,
+                          Durability durability = Durability::Durable);
 
     // Opens an existing file for reading from its first byte. With no encoding given the
     // file's encoding is detected (detectEncoding) and can be asked with EncodingOf.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace quirna {
 
@@ -39,10 +41,27 @@ void reverseBytes(char* begin, char* end) {
     std::reverse(begin, end);
 }
 
+// Room for a result of about `bytes`. A large result is written once from start to end, so it
+// asks for huge pages where the system gives them on request: a fault then brings in 2 MB
+// rather than 4 KB, which spares most of the time spent faulting in a result of a few hundred
+// megabytes. Room that stays unused is still never touched.
+void reserveResult(QByteArray& buffer, qsizetype bytes) {
+    constexpr qsizetype kLarge = qsizetype(8) * 1024 * 1024;
+    buffer.reserve(bytes);
+    if (bytes < kLarge)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(bytes)) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 Utf8ReverseBuilder::Utf8ReverseBuilder(qsizetype sizeHint) {
-    buffer_.reserve(sizeHint);
+    reserveResult(buffer_, sizeHint);
 }
 
 // As ReverseBuilder: every line is written backwards (LF, CR, the field reversed) in reading
@@ -68,7 +87,7 @@ QByteArray Utf8ReverseBuilder::take() {
 // first occurrence of the text.
 Utf8TailcutBuilder::Utf8TailcutBuilder(const QString& searchText, qsizetype sizeHint)
     : searchText_(searchText.toUtf8()), canOccur_(!holdsLoneSurrogate(searchText)) {
-    result_.reserve(sizeHint);
+    reserveResult(result_, sizeHint);
 }
 
 void Utf8TailcutBuilder::add(QByteArrayView field) {
@@ -80,7 +99,7 @@ void Utf8TailcutBuilder::add(QByteArrayView field) {
 }
 
 Utf8LineinsBuilder::Utf8LineinsBuilder(qsizetype sizeHint) {
-    result_.reserve(sizeHint);
+    reserveResult(result_, sizeHint);
 }
 
 void Utf8LineinsBuilder::add(QByteArrayView field) {

@@ -1,13 +1,32 @@
 #include "core/utf8_lines.h"
 
 #include "core/cp932_utf8.h"
+#include "core/piece_relay.h"
 
 #include <algorithm>
 
 namespace quirna {
 namespace {
 
-constexpr qsizetype kPieceBytes = qsizetype(4) * 1024 * 1024;
+constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
+
+// Encodes on this thread while the pieces before are written on another.
+qsizetype printAsCp932(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
+                       WorkProgress& progress) {
+    PieceRelay writer([&](const QByteArray& piece) { files.PrintEncodedPart(handle, piece); });
+    qsizetype unmappable = 0;
+    for (qsizetype done = 0; done < utf8.size();) {
+        progress.ThrowIfCancelled();
+        const qsizetype end = characterBoundary(utf8, done + kPieceBytes);
+        QByteArray piece = writer.spare();
+        unmappable += encodeUtf8ToCp932(utf8.sliced(done, end - done), piece);
+        writer.push(std::move(piece));
+        done = end;
+        progress.Report(done, utf8.size());
+    }
+    writer.finish();
+    return unmappable;
+}
 
 } // namespace
 
@@ -15,12 +34,7 @@ qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArr
                         TextEncoding encoding, WorkProgress& progress) {
     qsizetype unmappable = 0;
     if (encoding == TextEncoding::Cp932) {
-        unmappable =
-            encodeUtf8ToCp932InPieces(utf8, kPieceBytes, [&](QByteArrayView piece, qsizetype done) {
-                progress.ThrowIfCancelled();
-                files.PrintEncodedPart(handle, piece);
-                progress.Report(done, utf8.size());
-            });
+        unmappable = printAsCp932(files, handle, utf8, progress);
     } else {
         for (qsizetype done = 0; done < utf8.size();) {
             progress.ThrowIfCancelled();
@@ -32,10 +46,6 @@ qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArr
     }
     files.PrintEncodedLine(handle, {});
     return unmappable;
-}
-
-qsizetype CountUnmappableUtf8(QByteArrayView utf8, TextEncoding encoding) {
-    return encoding == TextEncoding::Cp932 ? countUnmappableUtf8(utf8) : 0;
 }
 
 } // namespace quirna

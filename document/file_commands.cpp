@@ -170,20 +170,26 @@ void FileCommands::chooseSavePath() {
     state_.filePathHoldsDocument = true;
 }
 
-// Counts first, so that the question about "?" comes before anything is written; then writes
-// the text a piece at a time. A cancel leaves the file as it was: it is dropped, never
-// committed.
+// Writes the text a piece at a time into a new file that replaces the old one only at the
+// close, counting the characters that become "?" as it goes: the usual save costs one pass.
+// When some did, the unfinished file is dropped (the old one stays as it was), the question
+// comes, and a Yes writes the text again. A cancel leaves the file as it was too.
 bool FileCommands::writeDocument() {
     qsizetype unmappable = 0;
-    {
-        BusyScope busy(ui_);
-        const QByteArrayView text = ui_.TextUtf8();
-        ui_.RunLongWork(kSaving, [&](WorkProgress&) {
-            unmappable = CountUnmappableUtf8(text, state_.encoding);
-        });
+    if (!writeText(false, unmappable)) {
+        if (!confirmUnmappable(unmappable))
+            return false;
+        writeText(true, unmappable);
     }
-    if (unmappable > 0 && !confirmUnmappable(unmappable))
-        return false;
+    ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
+    state_.intDocChanged = kFalse;
+    return true;
+}
+
+// One pass of writeDocument; false when characters became "?" and they were not accepted
+// beforehand: nothing was committed then.
+bool FileCommands::writeText(bool acceptUnmappable, qsizetype& unmappable) {
+    bool committed = false;
     qsizetype written = 0;
     {
         BusyScope busy(ui_);
@@ -191,16 +197,19 @@ bool FileCommands::writeDocument() {
         ui_.RunLongWork(kSaving, [&](WorkProgress& progress) {
             const RecordFiles::Handle handle =
                 files_.OpenForWriting(state_.strFilePath, state_.encoding);
-            PrintUtf8Line(files_, handle, text, state_.encoding, progress);
+            unmappable = PrintUtf8Line(files_, handle, text, state_.encoding, progress);
+            if (unmappable > 0 && !acceptUnmappable) {
+                files_.DiscardAllFiles();
+                return;
+            }
             progress.PassPointOfNoReturn(); // the new file then replaces the old one
             files_.CloseAllFiles();
+            committed = true;
         });
         written = text.size();
     }
     ReturnFreedMemory(written);
-    ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
-    state_.intDocChanged = kFalse;
-    return true;
+    return committed;
 }
 
 bool FileCommands::confirmUnmappable(qsizetype count) {

@@ -40,6 +40,7 @@ class FileCommands {
     bool save(qint16 inSaveMode);
     void chooseSavePath();
     bool writeDocument();
+    bool writeText(bool acceptUnmappable, qsizetype& unmappable);
     bool confirmUnmappable(qsizetype count);
     qint64 readDocument(const QString& path, TextEncoding& encoding);
     void checkMemory(const QString& path, qint64 utf8Bytes);

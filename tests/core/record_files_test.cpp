@@ -283,22 +283,41 @@ TEST_F(RecordFilesTest, FileExistsOnlyForAnOrdinaryVisibleFile) {
         Failure::kFileNotFound);
 }
 
+constexpr Durability kDurabilities[] = {Durability::Durable, Durability::Scratch};
+
 TEST_F(RecordFilesTest, NewContentReplacesTheOldFileOnlyWhenClosed) {
-    const QString file = path(QStringLiteral("doc.txt"));
-    test::WriteBytes(file, "old\r\n");
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    const QFile::Permissions before = QFile::permissions(file);
+    for (const Durability durability : kDurabilities) {
+        SCOPED_TRACE(durability == Durability::Durable ? "durable" : "scratch");
+        const QString file = path(QStringLiteral("doc.txt"));
+        test::WriteBytes(file, "old\r\n");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QFile::Permissions before = QFile::permissions(file);
 
-    files_.PrintLine(files_.OpenForWriting(file), u"discarded");
-    EXPECT_EQ(test::ReadBytes(file), "old\r\n");
-    files_.DiscardAllFiles();
-    EXPECT_EQ(test::ReadBytes(file), "old\r\n");
+        files_.PrintLine(files_.OpenForWriting(file, TextEncoding::Cp932, durability),
+                         u"discarded");
+        EXPECT_EQ(test::ReadBytes(file), "old\r\n");
+        files_.DiscardAllFiles();
+        EXPECT_EQ(test::ReadBytes(file), "old\r\n");
 
-    writeLine(file, QStringLiteral("new"));
-    EXPECT_EQ(test::ReadBytes(file), "new\r\n");
-    EXPECT_EQ(QFile::permissions(file), before);
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("doc.txt")});
+        files_.PrintLine(files_.OpenForWriting(file, TextEncoding::Cp932, durability), u"new");
+        EXPECT_EQ(test::ReadBytes(file), "old\r\n");
+        files_.CloseAllFiles();
+        EXPECT_EQ(test::ReadBytes(file), "new\r\n");
+        EXPECT_EQ(QFile::permissions(file), before);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("doc.txt")});
+        QFile::remove(file);
+    }
+}
+
+TEST_F(RecordFilesTest, NewFilesGetTheSamePermissionsWhateverTheirDurability) {
+    const QString durable = path(QStringLiteral("durable.txt"));
+    const QString scratch = path(QStringLiteral("scratch.txt"));
+    writeLine(durable, QStringLiteral("a"));
+    files_.PrintLine(files_.OpenForWriting(scratch, TextEncoding::Cp932, Durability::Scratch),
+                     u"a");
+    files_.CloseAllFiles();
+    EXPECT_EQ(QFile::permissions(scratch), QFile::permissions(durable));
 }
 
 // A file-size limit makes write() fail with EFBIG, as a full disk makes it fail with ENOSPC.
@@ -318,25 +337,29 @@ class FileSizeLimit {
 };
 
 TEST_F(RecordFilesTest, AFailedWriteIsNeverCommitted) {
-    const QString file = path(QStringLiteral("doc.txt"));
-    test::WriteBytes(file, "old\r\n");
-    const RecordFiles::Handle handle = files_.OpenForWriting(file);
-    {
-        FileSizeLimit limit(4096);
-        const Failure failure =
-            failureOf([&] { files_.PrintLine(handle, QString(10000, QLatin1Char('x'))); });
-        EXPECT_EQ(failure.number(), Failure::kFileTooLarge);
-        EXPECT_EQ(
-            failure.description(),
-            QStringLiteral("ファイルに書き込めません: %1 (ファイルが大きすぎます)").arg(file));
-        EXPECT_EQ(failureOf([&] { files_.PrintLine(handle, u"more"); }).number(),
-                  Failure::kDeviceIo);
+    for (const Durability durability : kDurabilities) {
+        SCOPED_TRACE(durability == Durability::Durable ? "durable" : "scratch");
+        const QString file = path(QStringLiteral("doc.txt"));
+        test::WriteBytes(file, "old\r\n");
+        const RecordFiles::Handle handle =
+            files_.OpenForWriting(file, TextEncoding::Cp932, durability);
+        {
+            FileSizeLimit limit(4096);
+            const Failure failure =
+                failureOf([&] { files_.PrintLine(handle, QString(10000, QLatin1Char('x'))); });
+            EXPECT_EQ(failure.number(), Failure::kFileTooLarge);
+            EXPECT_EQ(
+                failure.description(),
+                QStringLiteral("ファイルに書き込めません: %1 (ファイルが大きすぎます)").arg(file));
+            EXPECT_EQ(failureOf([&] { files_.PrintLine(handle, u"more"); }).number(),
+                      Failure::kDeviceIo);
+        }
+        EXPECT_EQ(files_.OpenCount(), 1);
+        EXPECT_NO_THROW(files_.CloseAllFiles());
+        EXPECT_EQ(test::ReadBytes(file), "old\r\n");
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("doc.txt")});
     }
-    EXPECT_EQ(files_.OpenCount(), 1);
-    EXPECT_NO_THROW(files_.CloseAllFiles());
-    EXPECT_EQ(test::ReadBytes(file), "old\r\n");
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("doc.txt")});
 }
 
 } // namespace

@@ -444,6 +444,8 @@ TEST(Unmappable, AsksWithTheCountAndNoWritesNothing) {
         << s.ui.messages[0].text.toStdString();
     EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("「?」")));
     EXPECT_EQ(ReadBytes(file), QByteArrayLiteral("earlier\r\n"));
+    EXPECT_EQ(DocumentSession::entries(s.dir.path()), QStringList{QStringLiteral("a.txt")})
+        << "the file written before the question is dropped";
     EXPECT_EQ(s.state.intDocChanged, kTrue);
     EXPECT_EQ(s.ui.busyDepth, 0);
 
