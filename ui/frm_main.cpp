@@ -149,9 +149,11 @@ void frm_Main::openDroppedFiles(const QStringList& paths) {
 }
 
 // A composition still open in the text area is committed first, as a click elsewhere would, so
-// that every command reads, saves and replaces exactly the text the user committed.
+// that every command reads, saves and replaces exactly the text the user committed. Not while
+// another command runs: that one may be reading the text in place, and this one will not run.
 void frm_Main::dispatch(const std::function<void()>& command) {
-    txtEdit_->commitComposition();
+    if (!commandGate_.running())
+        txtEdit_->commitComposition();
     commandGate_.Run(*ui_, command);
 }
 
