@@ -17,6 +17,7 @@ fail() { echo "FAIL: $*"; status=1; }
 expect_files() { # root
     for f in bin/quirna share/applications/quirna.desktop share/metainfo/quirna.metainfo.xml \
              share/icons/hicolor/16x16/apps/quirna.png share/icons/hicolor/32x32/apps/quirna.png \
+             share/icons/hicolor/64x64/apps/quirna.png share/icons/hicolor/128x128/apps/quirna.png \
              share/man/man1/quirna.1 share/man/ja/man1/quirna.1; do
         [ -f "$1/$f" ] || fail "$1/$f is not installed"
     done

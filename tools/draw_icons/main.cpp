@@ -195,6 +195,14 @@ QImage drawIcon16() {
     return c.image();
 }
 
+// The window icon for menus and software centres that want it larger: the 32-pixel picture
+// enlarged pixel for pixel, so it keeps its sixteen colours and sharp edges.
+std::function<QImage()> enlargedIcon(int size) {
+    return [size] {
+        return drawIcon32().scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -205,10 +213,11 @@ int main(int argc, char** argv) {
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const std::pair<const char*, std::function<QImage()>> pictures[] = {
-        {"tb_newdoc.png", drawNewDoc},   {"tb_open.png", drawOpen},
-        {"tb_save.png", drawSave},       {"tb_reverse.png", drawReverse},
-        {"tb_tailcut.png", drawTailcut}, {"tb_line.png", drawLineins},
-        {"quirna_32.png", drawIcon32},   {"quirna_16.png", drawIcon16},
+        {"tb_newdoc.png", drawNewDoc},       {"tb_open.png", drawOpen},
+        {"tb_save.png", drawSave},           {"tb_reverse.png", drawReverse},
+        {"tb_tailcut.png", drawTailcut},     {"tb_line.png", drawLineins},
+        {"quirna_32.png", drawIcon32},       {"quirna_16.png", drawIcon16},
+        {"quirna_64.png", enlargedIcon(64)}, {"quirna_128.png", enlargedIcon(128)},
     };
     for (const auto& [name, draw] : pictures) {
         QImage image = draw();
