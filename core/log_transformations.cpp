@@ -4,7 +4,7 @@
 #include "core/failure.h"
 #include "core/field_pieces.h"
 #include "core/free_memory.h"
-#include "core/piece_relay.h"
+#include "core/piece_pipeline.h"
 #include "core/program_folder.h"
 #include "core/utf8_builders.h"
 #include "core/utf8_decoding.h"
@@ -46,27 +46,26 @@ qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayVi
     ToUtf8Decoder decoder(encoding);
     FieldSplitter splitter(AddField<Builder>{&builder});
     QByteArray decoded;
-    PieceRelay reader(
-        [&](const QByteArray& piece) { splitter.split(decoder.decode(piece, decoded)); });
+    PiecePipeline reader(
+        [&](QByteArrayView piece) { splitter.split(decoder.decode(piece, decoded)); });
     qsizetype lost = 0;
+    QByteArray piece; // empty after each put, with the room of a piece already read back
     for (qsizetype done = 0; done < text.size();) {
         progress.ThrowIfCancelled();
         const qsizetype end = characterBoundary(text, done + kPieceBytes);
         const QByteArrayView utf8 = text.sliced(done, end - done);
-        QByteArray piece;
-        if (encoding == TextEncoding::Cp932) {
-            piece = reader.spare();
+        if (encoding == TextEncoding::Cp932)
             lost += encodeUtf8ToCp932(utf8, piece);
-        } else {
+        else
             piece = QByteArray::fromRawData(utf8.data(), utf8.size());
-        }
         files.PrintEncodedPart(handle, piece);
-        reader.push(std::move(piece));
+        reader.put(piece);
         done = end;
         progress.Report(done, text.size());
     }
     files.PrintEncodedLine(handle, {});
-    reader.push(QByteArrayLiteral("\r\n"));
+    QByteArray lineEnd = QByteArrayLiteral("\r\n");
+    reader.put(lineEnd);
     reader.finish();
     splitter.split(decoder.finish(decoded));
     splitter.finish();

@@ -1,7 +1,7 @@
 #include "core/utf8_lines.h"
 
 #include "core/cp932_utf8.h"
-#include "core/piece_relay.h"
+#include "core/piece_pipeline.h"
 
 #include <algorithm>
 
@@ -13,14 +13,14 @@ constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
 // Encodes on this thread while the pieces before are written on another.
 qsizetype printAsCp932(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
                        WorkProgress& progress) {
-    PieceRelay writer([&](const QByteArray& piece) { files.PrintEncodedPart(handle, piece); });
+    PiecePipeline writer([&](QByteArrayView piece) { files.PrintEncodedPart(handle, piece); });
     qsizetype unmappable = 0;
+    QByteArray piece; // empty after each put, with the room of a piece already written
     for (qsizetype done = 0; done < utf8.size();) {
         progress.ThrowIfCancelled();
         const qsizetype end = characterBoundary(utf8, done + kPieceBytes);
-        QByteArray piece = writer.spare();
         unmappable += encodeUtf8ToCp932(utf8.sliced(done, end - done), piece);
-        writer.push(std::move(piece));
+        writer.put(piece);
         done = end;
         progress.Report(done, utf8.size());
     }

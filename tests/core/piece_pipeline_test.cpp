@@ -4,6 +4,7 @@
 
 #include <future>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,44 @@ TEST(PiecePipeline, ATakerFailureComesOutOfTheMakingSide) {
     QByteArray piece("piece");
     outOfMemory.put(piece);
     EXPECT_THROW(outOfMemory.finish(), std::bad_alloc);
+}
+
+// After a failure nothing more is taken, and every later call on the making side throws it.
+TEST(PiecePipeline, ATakerFailureStopsTheTaking) {
+    int taken = 0;
+    PiecePipeline pipeline([&taken](QByteArrayView piece) {
+        if (piece == "bad")
+            throw std::runtime_error("bad piece");
+        ++taken;
+    });
+    QByteArray good("good"), bad("bad");
+    pipeline.put(good);
+    pipeline.put(bad);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100; ++i) {
+                QByteArray after("after");
+                pipeline.put(after);
+            }
+            pipeline.finish();
+        },
+        std::runtime_error);
+    EXPECT_THROW(pipeline.finish(), std::runtime_error);
+    EXPECT_EQ(taken, 1);
+}
+
+// Destroyed without finish(), as when the making side fails or is cancelled, with pieces still
+// waiting: it ends without hanging.
+TEST(PiecePipeline, EndsWithPiecesStillWaiting) {
+    int taken = 0;
+    {
+        PiecePipeline pipeline([&taken](QByteArrayView) { ++taken; });
+        for (int i = 0; i < 100; ++i) {
+            QByteArray piece("piece");
+            pipeline.put(piece);
+        }
+    }
+    EXPECT_LE(taken, 100);
 }
 
 // A stop (a cancel or a failure on the making side) lets the taker end the piece it is taking
