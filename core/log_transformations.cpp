@@ -9,6 +9,8 @@
 #include "core/utf8_builders.h"
 #include "core/utf8_decoding.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -27,9 +29,126 @@ TextEncoding workFileEncoding(TextEncoding documentEncoding) {
     return documentEncoding == TextEncoding::Cp932 ? TextEncoding::Cp932 : TextEncoding::Utf8;
 }
 
+// A result that is built whole goes to the text area in pieces of this size.
+constexpr qsizetype kLoadPieceBytes = 4 * kPieceBytes;
+
+// Reports one part of the work as its share of the whole, in per cent.
+class PartProgress final : public WorkProgress {
+  public:
+    PartProgress(WorkProgress& whole, qint64 firstPercent, qint64 lastPercent)
+        : whole_(whole), first_(firstPercent), last_(lastPercent) {}
+    void Report(qint64 done, qint64 total) override {
+        const double part = total > 0 ? double(std::clamp(done, qint64(0), total)) / total : 0;
+        whole_.Report(first_ * 100 + qint64(part * double(last_ - first_) * 100), 100 * 100);
+    }
+    bool CancelRequested() const override { return whole_.CancelRequested(); }
+    bool EndCancelling() override { return whole_.EndCancelling(); }
+
+  private:
+    WorkProgress& whole_;
+    qint64 first_;
+    qint64 last_;
+};
+
+// Hands a result that is built in reading order to the text area's next text as it grows, on a
+// thread of its own: Scintilla's work on one piece overlaps the building of the next, and no
+// second copy of the whole result is made. Scintilla reserves (and fills) at once the room it
+// is told of, so the room is estimated from the first piece's share of the text, a hundredth
+// above; a short estimate only costs Scintilla a move of its buffer.
+class ResultLoader {
+  public:
+    ResultLoader(UiServices& ui, qsizetype textBytes)
+        : ui_(ui), textBytes_(textBytes), pipeline_([this](QByteArrayView piece) { take(piece); }) {
+    }
+
+    // Where the size of the whole result is known before its first piece.
+    void expect(qsizetype resultBytes) { estimate_ = resultBytes; }
+    // `built`: what the first `readBytes` bytes of the text gave. It is left empty, with room.
+    void put(QByteArray& built, qsizetype readBytes) {
+        if (built.isEmpty())
+            return;
+        if (estimate_ < 0)
+            estimate_ = estimate(built.size(), readBytes);
+        pipeline_.put(built);
+    }
+    // The load, every piece appended.
+    std::unique_ptr<TextLoad> finish() {
+        pipeline_.finish();
+        if (!load_)
+            load_ = ui_.BeginTextReplace(0);
+        return std::move(load_);
+    }
+
+  private:
+    qsizetype estimate(qsizetype builtBytes, qsizetype readBytes) const {
+        if (readBytes >= textBytes_)
+            return builtBytes;
+        return qsizetype(double(builtBytes) * double(textBytes_) / double(readBytes) * 1.01);
+    }
+    void take(QByteArrayView piece) {
+        if (!load_)
+            load_ = ui_.BeginTextReplace(estimate_);
+        load_->Append(piece);
+    }
+
+    UiServices& ui_;
+    const qsizetype textBytes_;
+    qsizetype estimate_ = -1;
+    std::unique_ptr<TextLoad> load_; // declared before the pipeline, whose thread uses it
+    PiecePipeline pipeline_;
+};
+
+// Builders whose result grows in reading order hand it on as it grows.
+template <typename Builder>
+concept BuildsInOrder = requires(Builder builder) {
+    { builder.built() } -> std::same_as<QByteArray&>;
+};
+
+// A builder and where its result goes.
+template <typename Builder> class Result {
+  public:
+    Result(UiServices& ui, Builder builder, qsizetype textBytes)
+        : ui_(ui), builder_(std::move(builder)), textBytes_(textBytes) {
+        if constexpr (BuildsInOrder<Builder>)
+            loader_.emplace(ui, textBytes);
+    }
+    void add(QByteArrayView field) { builder_.add(field); }
+    // After each piece of the text, on the thread that adds the fields.
+    void read(qsizetype readBytes) {
+        if constexpr (BuildsInOrder<Builder>)
+            loader_->put(builder_.built(), readBytes);
+    }
+    // The share of the progress that building takes; loading what is left over takes the rest.
+    static constexpr qint64 buildShare() { return BuildsInOrder<Builder> ? 100 : 75; }
+    std::unique_ptr<TextLoad> finish(WorkProgress& progress) {
+        if constexpr (BuildsInOrder<Builder>) {
+            loader_->put(builder_.built(), textBytes_);
+        } else {
+            loader_.emplace(ui_, textBytes_);
+            loader_->expect(builder_.size());
+            PartProgress loading(progress, buildShare(), 100);
+            const qsizetype total = builder_.size();
+            QByteArray piece;
+            for (qsizetype done = 0; builder_.takePiece(kLoadPieceBytes, piece) > 0;) {
+                loading.ThrowIfCancelled();
+                done += piece.size();
+                loader_->put(piece, textBytes_);
+                loading.Report(done, total);
+            }
+        }
+        return loader_->finish();
+    }
+
+  private:
+    UiServices& ui_;
+    Builder builder_;
+    const qsizetype textBytes_;
+    std::optional<ResultLoader> loader_;
+};
+
 template <typename Builder> struct AddField {
-    Builder* builder;
-    void operator()(QByteArrayView field) const { builder->add(field); }
+    Result<Builder>* result;
+    void operator()(QByteArrayView field) const { result->add(field); }
 };
 
 // Writes the text, then CR LF, as the work file in the encoding, and reads the file's bytes
@@ -39,15 +158,20 @@ template <typename Builder> struct AddField {
 // close. Gives the number of characters written as "?". The file stays uncommitted.
 template <typename Builder>
 qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayView text,
-                           TextEncoding encoding, Builder& builder, WorkProgress& progress) {
+                           TextEncoding encoding, Result<Builder>& result, WorkProgress& progress) {
     // Nothing but this command reads the work file, straight away: waiting for the disk would
     // buy nothing. It still replaces the old one as a whole, and only at the commit.
     const RecordFiles::Handle handle = files.OpenForWriting(path, encoding, Durability::Scratch);
     ToUtf8Decoder decoder(encoding);
-    FieldSplitter splitter(AddField<Builder>{&builder});
+    FieldSplitter splitter(AddField<Builder>{&result});
     QByteArray decoded;
-    PiecePipeline reader(
-        [&](QByteArrayView piece) { splitter.split(decoder.decode(piece, decoded)); });
+    qsizetype readBytes = 0;
+    PiecePipeline reader([&](QByteArrayView piece) {
+        const QByteArrayView utf8 = decoder.decode(piece, decoded);
+        splitter.split(utf8);
+        readBytes += utf8.size();
+        result.read(readBytes);
+    });
     qsizetype lost = 0;
     QByteArray piece; // empty after each put, with the room of a piece already read back
     for (qsizetype done = 0; done < text.size();) {
@@ -72,42 +196,52 @@ qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayVi
     return lost;
 }
 
-// Builds the result through the work file, written in the document's encoding. A CP932
-// document whose text holds characters CP932 cannot hold goes through UTF-8, so none of them
-// comes back as "?": only then is the unfinished file dropped and the text written again.
+// Builds the result through the work file, written in the document's encoding, and loads it as
+// the text area's next text. A CP932 document whose text holds characters CP932 cannot hold goes
+// through UTF-8, so none of them comes back as "?": only then is the unfinished file dropped and
+// the text written again.
 template <typename MakeBuilder>
-QByteArray buildThroughWorkFile(RecordFiles& files, const QString& path, QByteArrayView text,
-                                TextEncoding documentEncoding, MakeBuilder& makeBuilder,
-                                WorkProgress& progress) {
+std::unique_ptr<TextLoad> buildThroughWorkFile(UiServices& ui, RecordFiles& files,
+                                               const QString& path, QByteArrayView text,
+                                               TextEncoding documentEncoding,
+                                               MakeBuilder& makeBuilder, WorkProgress& progress) {
+    using Builder = decltype(makeBuilder(text.size()));
     const TextEncoding encoding = workFileEncoding(documentEncoding);
-    std::optional builder(makeBuilder(text.size()));
-    if (writeAndReadBack(files, path, text, encoding, *builder, progress) > 0) {
+    // Text bytes as the builder reads them back: the work file ends with CR LF.
+    const qsizetype textBytes = text.size() + 2;
+    std::optional<Result<Builder>> result;
+    result.emplace(ui, makeBuilder(text.size()), textBytes);
+    PartProgress building(progress, 0, Result<Builder>::buildShare());
+    if (writeAndReadBack(files, path, text, encoding, *result, building) > 0) {
         files.DiscardAllFiles();
-        builder.reset();
-        builder.emplace(makeBuilder(text.size()));
-        writeAndReadBack(files, path, text, TextEncoding::Utf8, *builder, progress);
+        result.reset();
+        result.emplace(ui, makeBuilder(text.size()), textBytes);
+        writeAndReadBack(files, path, text, TextEncoding::Utf8, *result, building);
     }
+    std::unique_ptr<TextLoad> load = result->finish(progress);
     // Past this the old work file is gone, so the command runs to its end.
     progress.PassPointOfNoReturn();
     files.CloseAllFiles();
-    return builder->take();
+    return load;
 }
 
 // Runs every file step off the GUI thread before the text area is touched, so that a failure
 // or a cancel leaves the text as it was. Files are dropped, never committed, when a step
 // fails: the work file on disk keeps its earlier content and the next command starts with no
 // file open. Files that an earlier failed command left open are dropped first, so that closing
-// the work file can never commit a half-written document.
+// the work file can never commit a half-written document. Gives the result, loaded and ready to
+// be shown.
 template <typename MakeBuilder>
-QByteArray transformThroughWorkFile(UiServices& ui, RecordFiles& files, TextEncoding encoding,
-                                    MakeBuilder makeBuilder, bool removeWorkFile) {
+std::unique_ptr<TextLoad> transformThroughWorkFile(UiServices& ui, RecordFiles& files,
+                                                   TextEncoding encoding, MakeBuilder makeBuilder,
+                                                   bool removeWorkFile) {
     const QString path = WorkFilePath(ui.ProgramFolder());
     files.DiscardAllFiles();
     const QByteArrayView text = ui.TextUtf8(); // unchanged while the work runs
-    QByteArray result;
+    std::unique_ptr<TextLoad> load;
     try {
         ui.RunLongWork(kEditing, [&](WorkProgress& progress) {
-            result = buildThroughWorkFile(files, path, text, encoding, makeBuilder, progress);
+            load = buildThroughWorkFile(ui, files, path, text, encoding, makeBuilder, progress);
             if (removeWorkFile)
                 RecordFiles::RemoveFile(path);
         });
@@ -119,7 +253,7 @@ QByteArray transformThroughWorkFile(UiServices& ui, RecordFiles& files, TextEnco
         files.DiscardAllFiles();
         throw;
     }
-    return result;
+    return load;
 }
 
 // A cancel ends the command without a word: the user asked for it.
@@ -127,19 +261,15 @@ template <typename MakeBuilder>
 void runTransformation(UiServices& ui, RecordFiles& files, TextEncoding encoding,
                        MakeBuilder makeBuilder, bool removeWorkFile) {
     BusyScope busy(ui);
-    qsizetype resultBytes = 0;
+    const qsizetype textBytes = ui.TextUtf8().size();
     try {
-        const QByteArray result =
-            transformThroughWorkFile(ui, files, encoding, std::move(makeBuilder), removeWorkFile);
-        UndoStepScope undoStep(ui);
-        ui.SetTextUtf8({});
-        ui.SetTextUtf8(result);
-        resultBytes = result.size();
+        transformThroughWorkFile(ui, files, encoding, std::move(makeBuilder), removeWorkFile)
+            ->Commit();
     } catch (const Failure& failure) {
         if (failure.number() != Failure::kCancelled)
             throw;
     }
-    ReturnFreedMemory(resultBytes);
+    ReturnFreedMemory(textBytes);
 }
 
 // Room for the text's lines, each field followed by CR LF. Room that stays unused is never
@@ -148,10 +278,9 @@ qsizetype linesHint(qsizetype textBytes) {
     return textBytes + 2;
 }
 
-// Each line also gets a rule line; twice the text covers lines of 24 bytes and more.
-qsizetype ruledLinesHint(qsizetype textBytes) {
-    return 2 * textBytes + Utf8LineinsBuilder::kRuleLength + 4;
-}
+// Room for what one piece of the text gives, where the result is handed on piece by piece: a
+// piece with a rule line after every line stays within it unless its lines are very short.
+constexpr qsizetype kBuiltPieceRoom = 4 * kPieceBytes;
 
 } // namespace
 
@@ -164,16 +293,14 @@ void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding) {
     const QString searchText =
         ui.PromptText(QStringLiteral("削除する部分の先頭の文字を指定してください"),
                       QStringLiteral("テイルカット"), QStringLiteral("("));
-    const auto make = [&searchText](qsizetype textBytes) {
-        return Utf8TailcutBuilder(searchText, linesHint(textBytes));
+    const auto make = [&searchText](qsizetype) {
+        return Utf8TailcutBuilder(searchText, kBuiltPieceRoom);
     };
     runTransformation(ui, files, encoding, make, false);
 }
 
 void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding) {
-    const auto make = [](qsizetype textBytes) {
-        return Utf8LineinsBuilder(ruledLinesHint(textBytes));
-    };
+    const auto make = [](qsizetype) { return Utf8LineinsBuilder(kBuiltPieceRoom); };
     runTransformation(ui, files, encoding, make, false);
 }
 

@@ -10,18 +10,28 @@ namespace {
 // Gathers the pieces and sets them as one text on Commit.
 class WholeTextLoad : public TextLoad {
   public:
-    WholeTextLoad(UiServices& ui, qsizetype sizeHint) : ui_(ui) {
+    WholeTextLoad(UiServices& ui, qsizetype sizeHint, bool undoable)
+        : ui_(ui), undoable_(undoable) {
         if (sizeHint > 0)
             bytes_.reserve(sizeHint);
     }
     void Append(QByteArrayView utf8) override { bytes_.append(utf8); }
+    // A replace empties the text first, so that it is a delete and an insert, as where the text
+    // area replaces its text in place.
     void Commit() override {
-        ui_.SetTextForgettingUndo(decodeText(bytes_, TextEncoding::Utf8));
+        if (undoable_) {
+            UndoStepScope step(ui_);
+            ui_.SetTextUtf8({});
+            ui_.SetTextUtf8(bytes_);
+        } else {
+            ui_.SetTextForgettingUndo(decodeText(bytes_, TextEncoding::Utf8));
+        }
         bytes_ = QByteArray();
     }
 
   private:
     UiServices& ui_;
+    bool undoable_;
     QByteArray bytes_;
 };
 
@@ -63,7 +73,11 @@ void UiServices::SetTextUtf8(QByteArrayView utf8) {
 }
 
 std::unique_ptr<TextLoad> UiServices::BeginTextLoad(qsizetype sizeHint) {
-    return std::make_unique<WholeTextLoad>(*this, sizeHint);
+    return std::make_unique<WholeTextLoad>(*this, sizeHint, false);
+}
+
+std::unique_ptr<TextLoad> UiServices::BeginTextReplace(qsizetype sizeHint) {
+    return std::make_unique<WholeTextLoad>(*this, sizeHint, true);
 }
 
 void UiServices::RunLongWork(const QString&, const std::function<void(WorkProgress&)>& work) {

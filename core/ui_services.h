@@ -65,7 +65,9 @@ class TextLoad {
     virtual ~TextLoad() = default;
     // Appends UTF-8 bytes (a piece may end inside a character; the next piece continues it).
     virtual void Append(QByteArrayView utf8) = 0;
-    // Makes the loaded text the text area's text, forgets every undo step and raises Change.
+    // Makes the loaded text the text area's text and raises Change: for a load begun with
+    // BeginTextLoad it forgets every undo step, for one begun with BeginTextReplace it is one
+    // undo step that brings the text before it back.
     virtual void Commit() = 0;
 };
 
@@ -130,13 +132,16 @@ class UiServices {
     // A new document's text, loaded piece by piece (see TextLoad). sizeHint: the expected
     // number of UTF-8 bytes, or -1.
     virtual std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint);
+    // A whole new text that replaces the present one as one undo step when committed. Unlike
+    // every other operation here, it may be called from within RunLongWork's work.
+    virtual std::unique_ptr<TextLoad> BeginTextReplace(qsizetype sizeHint);
 
     // Runs `work` off the GUI thread and returns when it has ended, throwing what it threw.
     // Meanwhile the window repaints and can be moved but takes no input, so no other command
     // can start and the text cannot change; after half a second a progress dialog shows the
     // label, a percentage and キャンセル, which asks the work to stop (WorkProgress). `work`
-    // must not call any other operation of this interface. The default runs it at once, on this
-    // thread, never cancelled.
+    // must not call any other operation of this interface but BeginTextReplace. The default runs it
+    // at once, on this thread, never cancelled.
     virtual void RunLongWork(const QString& label, const std::function<void(WorkProgress&)>& work);
 
   private:

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace quirna {
 
@@ -25,37 +23,25 @@ bool holdsLoneSurrogate(const QString& text) {
     return false;
 }
 
-// std::reverse, eight bytes at a time from both ends: the whole result is reversed once.
-void reverseBytes(char* begin, char* end) {
-    while (end - begin >= 16) {
-        std::uint64_t front, back;
-        std::memcpy(&front, begin, sizeof front);
-        std::memcpy(&back, end - 8, sizeof back);
-        front = __builtin_bswap64(front);
-        back = __builtin_bswap64(back);
-        std::memcpy(begin, &back, sizeof back);
-        std::memcpy(end - 8, &front, sizeof front);
-        begin += 8;
+// The bytes of [begin, end) in reverse order at out, eight at a time.
+void reverseCopy(const char* begin, const char* end, char* out) {
+    while (end - begin >= 8) {
+        std::uint64_t word;
         end -= 8;
+        std::memcpy(&word, end, sizeof word);
+        word = __builtin_bswap64(word);
+        std::memcpy(out, &word, sizeof word);
+        out += 8;
     }
-    std::reverse(begin, end);
+    std::reverse_copy(begin, end, out);
 }
 
-// Room for a result of about `bytes`. A large result is written once from start to end, so it
-// asks for huge pages where the system gives them on request: a fault then brings in 2 MB
-// rather than 4 KB, which spares most of the time spent faulting in a result of a few hundred
-// megabytes. Room that stays unused is still never touched.
+// Room for a result of about `bytes`. Room that stays unused is never touched, so a generous
+// hint costs address space rather than memory. (Huge pages were tried: on a system that makes
+// them on request only, their first touch waits for the kernel to compact memory, which made
+// a large result slower to build, not faster.)
 void reserveResult(QByteArray& buffer, qsizetype bytes) {
-    constexpr qsizetype kLarge = qsizetype(8) * 1024 * 1024;
     buffer.reserve(bytes);
-    if (bytes < kLarge)
-        return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(bytes)) & ~(page - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -79,8 +65,21 @@ void Utf8ReverseBuilder::add(QByteArrayView field) {
 }
 
 QByteArray Utf8ReverseBuilder::take() {
-    reverseBytes(buffer_.data(), buffer_.data() + buffer_.size());
+    std::reverse(buffer_.begin(), buffer_.end());
     return std::move(buffer_);
+}
+
+qsizetype Utf8ReverseBuilder::takePiece(qsizetype maxBytes, QByteArray& piece) {
+    const qsizetype bytes = std::min(maxBytes, buffer_.size() - taken_);
+    piece.resize(bytes);
+    const char* end = buffer_.cend() - taken_;
+    reverseCopy(end - bytes, end, piece.data());
+    taken_ += bytes;
+    if (taken_ == buffer_.size()) {
+        buffer_ = QByteArray();
+        taken_ = 0;
+    }
+    return bytes;
 }
 
 // A UTF-8 match always starts on a character boundary, so the first match of the bytes is the

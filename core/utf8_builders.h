@@ -16,10 +16,16 @@ class Utf8ReverseBuilder {
     // The builder's buffer is reserved for about this many bytes.
     explicit Utf8ReverseBuilder(qsizetype sizeHint);
     void add(QByteArrayView field);
+    // The whole result at once.
     QByteArray take();
+    // The result piece by piece from its start, without a second copy of all of it: the next
+    // at most maxBytes bytes, put into `piece`. Gives their number, 0 at the end.
+    qsizetype takePiece(qsizetype maxBytes, QByteArray& piece);
+    qsizetype size() const { return buffer_.size(); }
 
   private:
-    QByteArray buffer_;
+    QByteArray buffer_;   // the lines backwards, each line's bytes in reverse order
+    qsizetype taken_ = 0; // bytes already taken from the buffer's end
 };
 
 // Each field cut off where the search text first occurs in it.
@@ -28,6 +34,8 @@ class Utf8TailcutBuilder {
     Utf8TailcutBuilder(const QString& searchText, qsizetype sizeHint);
     void add(QByteArrayView field);
     QByteArray take() { return std::move(result_); }
+    // What was built and not yet taken: the caller may move it out as the result grows.
+    QByteArray& built() { return result_; }
 
   private:
     QByteArray searchText_;
@@ -41,6 +49,8 @@ class Utf8LineinsBuilder {
     explicit Utf8LineinsBuilder(qsizetype sizeHint);
     void add(QByteArrayView field);
     QByteArray take() { return std::move(result_); }
+    // What was built and not yet taken: the caller may move it out as the result grows.
+    QByteArray& built() { return result_; }
 
     static constexpr qsizetype kRuleLength = 20;
 

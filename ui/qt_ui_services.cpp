@@ -37,8 +37,8 @@ class QtUiServices::ChangeBatch {
 // The text area's load, raising Change once when it is shown.
 class QtUiServices::AreaTextLoad : public TextLoad {
   public:
-    AreaTextLoad(QtUiServices& ui, qsizetype sizeHint)
-        : ui_(ui), load_(ui.textArea_.beginLoad(sizeHint)) {}
+    AreaTextLoad(QtUiServices& ui, std::unique_ptr<TextAreaLoad> load)
+        : ui_(ui), load_(std::move(load)) {}
     void Append(QByteArrayView utf8) override { load_->append(utf8); }
     void Commit() override {
         ChangeBatch batch(ui_);
@@ -163,7 +163,11 @@ void QtUiServices::SetTextUtf8(QByteArrayView utf8) {
 }
 
 std::unique_ptr<TextLoad> QtUiServices::BeginTextLoad(qsizetype sizeHint) {
-    return std::make_unique<AreaTextLoad>(*this, sizeHint);
+    return std::make_unique<AreaTextLoad>(*this, textArea_.beginLoad(sizeHint));
+}
+
+std::unique_ptr<TextLoad> QtUiServices::BeginTextReplace(qsizetype sizeHint) {
+    return std::make_unique<AreaTextLoad>(*this, textArea_.beginReplace(sizeHint));
 }
 
 void QtUiServices::SetBusy(bool busy) {

@@ -55,6 +55,7 @@ class QtUiServices : public UiServices {
     QByteArrayView TextUtf8() override;
     void SetTextUtf8(QByteArrayView utf8) override;
     std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint) override;
+    std::unique_ptr<TextLoad> BeginTextReplace(qsizetype sizeHint) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
     // How long work runs before its progress dialog shows; tests shorten it.

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "ui/text_area_accessibility.h"
+#include "ui/text_area_history.h"
 #include "ui/text_area_load.h"
 
 #include <Qsci/qscicommand.h>
@@ -9,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <new>
@@ -35,10 +37,23 @@ int scintillaCtrlKey(Qt::Key letter) {
 
 } // namespace
 
-TextArea::TextArea(QWidget* parent) : QsciScintilla(parent) {
+TextArea::TextArea(QWidget* parent)
+    : QsciScintilla(parent), documentMaker_(std::make_unique<QsciScintillaBase>()),
+      history_(std::make_unique<DocumentHistory>(*this,
+                                                 [this](void* document) { showStep(document); })) {
     UseQScintillaAccessibleOnlyForAssistiveTools();
     setUpPlainText();
     releaseMenuKeys();
+    // Any change but an undo or redo is an edit, after which nothing later can be redone.
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        if (!steppingHistory_)
+            history_->forgetLaterDocuments();
+    });
+}
+
+// The documents the history keeps go before the editor that may show one of them.
+TextArea::~TextArea() {
+    history_.reset();
 }
 
 const QList<QKeyCombination>& TextArea::menuKeys() {
@@ -170,6 +185,7 @@ void TextArea::insertInPieces(QByteArrayView bytes) {
 
 void TextArea::clearUndoHistory() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    history_->forgetOtherDocuments();
 }
 
 QByteArrayView TextArea::textUtf8() const {
@@ -186,60 +202,61 @@ void TextArea::setTextUtf8(QByteArrayView utf8) {
 }
 
 std::unique_ptr<TextAreaLoad> TextArea::beginLoad(qsizetype sizeHint) {
-    return std::make_unique<TextAreaLoad>(*this, sizeHint);
+    return std::make_unique<TextAreaLoad>(*this, sizeHint, TextAreaLoad::Purpose::NewDocument);
 }
 
-// Scintilla 3.10 forgets how many lines the shown document has whenever it creates another
-// document (SCI_CREATELOADER, SCI_CREATEDOCUMENT): the view would draw and scroll as if there were
-// one line. Showing the same document again makes the view count them anew, in a few
-// milliseconds for millions of lines (setting the code page anew would too, but reads the whole
-// text); it empties the selection and may scroll, so both are put back.
-void TextArea::repairLineMap() {
-    const long anchor = SendScintilla(SCI_GETANCHOR);
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-    const long xOffset = SendScintilla(SCI_GETXOFFSET);
-    void* document = SendScintillaPtrResult(SCI_GETDOCPOINTER);
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, document);
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
-    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
-    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
+std::unique_ptr<TextAreaLoad> TextArea::beginReplace(qsizetype sizeHint) {
+    return std::make_unique<TextAreaLoad>(*this, sizeHint, TextAreaLoad::Purpose::Replace);
 }
 
-// Shows a loaded document (holding one reference, which the editor takes over) in place of the
-// present one. Code page, line-end mode, tab width and read-only belong to Scintilla's document,
-// so they are carried over; a loaded document also comes without undo collection. Like a new
-// text, it starts at the top with an empty undo history, and the horizontal bar tracks its lines
-// afresh.
+// A loader holding one reference to its document, or null when memory ran out.
+void* TextArea::createLoader(qsizetype reserve, long options) const {
+    return reinterpret_cast<void*>(documentMaker_->SendScintilla(
+        SCI_CREATELOADER, static_cast<unsigned long>(std::max<qsizetype>(reserve, 0)), options));
+}
+
+// Makes a loaded document (holding one reference, which the editor takes over) a document like
+// the present one: code page, line-end mode, tab width and read-only belong to Scintilla's
+// document, so they are carried over. A loaded document also comes without undo collection.
+// Then shows it with the whole text announced, as a new text in place of the old.
 void TextArea::adoptDocument(void* document) {
+    replaceDocument(document);
+    history_->forgetOtherDocuments();
+    SendScintilla(SCI_SETSAVEPOINT);
+}
+
+// As adoptDocument, but the present document stays in the history as the step before.
+void TextArea::replaceDocument(void* document) {
     const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
     const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
     const unsigned long tabWidth = SendScintilla(SCI_GETTABWIDTH);
     const unsigned long readOnly = SendScintilla(SCI_GETREADONLY);
-    const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
-    // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
-    const bool announce = QAccessible::isActive();
-    if (announce)
-        announceWholeText<QAccessibleTextRemoveEvent>(*this);
-
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    history_->replaceWith(document);
     SendScintilla(SCI_SETCODEPAGE, codePage);
     SendScintilla(SCI_SETEOLMODE, eolMode);
     SendScintilla(SCI_SETTABWIDTH, tabWidth);
     SendScintilla(SCI_SETREADONLY, readOnly);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_SETSAVEPOINT);
+}
+
+// A step of the history: the document shown from the top, the horizontal bar tracking its lines
+// afresh, and Change raised as for any edit.
+void TextArea::showStep(void* document) {
+    const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
+    // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
+    const bool announce = QAccessible::isActive();
+    if (announce)
+        announceWholeText<QAccessibleTextRemoveEvent>(*this);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
     SendScintilla(SCI_GOTOPOS, 0UL);
-
     if (announce)
         announceWholeText<QAccessibleTextInsertEvent>(*this);
-    if (!wasEmpty || SendScintilla(SCI_GETLENGTH) > 0)
+    if (!wasEmpty || SendScintilla(SCI_GETLENGTH) > 0) {
+        const QScopedValueRollback stepping(steppingHistory_, true);
         emit textChanged();
+    }
 }
 
 } // namespace quirna

@@ -8,6 +8,7 @@
 
 namespace quirna {
 
+class DocumentHistory;
 class TextAreaLoad;
 
 // txtEdit: a plain multi-line text area on QScintilla. The text is held as UTF-8 and line ends
@@ -21,6 +22,7 @@ class TextArea : public QsciScintilla {
     Q_OBJECT
   public:
     explicit TextArea(QWidget* parent = nullptr);
+    ~TextArea() override;
 
     // The keys that belong to the window's menus and never to the text area.
     static const QList<QKeyCombination>& menuKeys();
@@ -42,8 +44,18 @@ class TextArea : public QsciScintilla {
     // Replaces the whole text with UTF-8 bytes as one undo step, like setText().
     void setTextUtf8(QByteArrayView utf8);
     // A new document filled piece by piece (see TextAreaLoad); nothing changes here until its
-    // commit().
+    // commit(), which shows it with a fresh undo history.
     std::unique_ptr<TextAreaLoad> beginLoad(qsizetype sizeHint);
+    // The same, but its commit() replaces the whole text as one undo step. Unlike beginLoad(),
+    // it may be called from a thread other than the GUI thread.
+    std::unique_ptr<TextAreaLoad> beginReplace(qsizetype sizeHint);
+
+    // Undo and redo, across whole-text replaces too (see DocumentHistory). The key map and the
+    // context menu come here as well.
+    void undo() override;
+    void redo() override;
+    bool canUndo() const;
+    bool canRedo() const;
 
   private:
     friend class TextAreaLoad;
@@ -51,7 +63,9 @@ class TextArea : public QsciScintilla {
     void replaceAll(QByteArrayView bytes, bool undoable);
     void insertInPieces(QByteArrayView bytes);
     void adoptDocument(void* document);
-    void repairLineMap();
+    void replaceDocument(void* document);
+    void showStep(void* document);
+    void* createLoader(qsizetype reserve, long options) const;
     void tuneForLongLines();
     void useUnstyledDocument();
     void setUpPlainText();
@@ -70,12 +84,23 @@ class TextArea : public QsciScintilla {
   protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void applyInputMethodEvent(QInputMethodEvent& event);
     qsizetype committedLength() const;
 
+    bool takeHistoryKey(QKeyEvent& event);
+
     QString preedit_; // the composition that the document holds, "" when none is open
+
+    // Makes the documents that loads fill. Scintilla 3.10 forgets how many lines the shown
+    // document has whenever the editor that shows it creates another document (the view would
+    // draw and scroll as if there were one line), so an editor that shows nothing creates them;
+    // creating one touches nothing else of that editor, so a worker thread may ask for it.
+    std::unique_ptr<QsciScintillaBase> documentMaker_;
+    std::unique_ptr<DocumentHistory> history_;
+    bool steppingHistory_ = false; // an undo or redo is changing the text
 };
 
 } // namespace quirna

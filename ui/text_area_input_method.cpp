@@ -57,6 +57,8 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     default:
         commitComposition();
     }
+    if (takeHistoryKey(*event))
+        return;
     QsciScintilla::keyPressEvent(event);
 }
 

@@ -8,15 +8,13 @@
 
 namespace quirna {
 
-TextAreaLoad::TextAreaLoad(TextArea& area, qsizetype sizeHint)
-    : area_(area), large_(needsLargeDocument(sizeHint)) {
+TextAreaLoad::TextAreaLoad(TextArea& area, qsizetype sizeHint, Purpose purpose)
+    : area_(area), purpose_(purpose), large_(needsLargeDocument(sizeHint)) {
     const qsizetype reserve = sizeHint > 0 ? sizeHint + kRoomBeyondText : 0;
     long options = QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE;
     if (large_)
         options |= QsciScintillaBase::SC_DOCUMENTOPTION_TEXT_LARGE;
-    loader_ = reinterpret_cast<ScintillaLoader*>(area_.SendScintilla(
-        QsciScintillaBase::SCI_CREATELOADER, static_cast<unsigned long>(reserve), options));
-    area_.repairLineMap();
+    loader_ = static_cast<ScintillaLoader*>(area_.createLoader(reserve, options));
     if (!loader_)
         throw std::bad_alloc();
 }
@@ -40,8 +38,12 @@ QUIRNA_SCINTILLA_LOADER_CALLS void TextAreaLoad::append(QByteArrayView utf8) {
 }
 
 QUIRNA_SCINTILLA_LOADER_CALLS void TextAreaLoad::commit() {
-    area_.adoptDocument(loader_->ConvertToDocument());
+    void* document = loader_->ConvertToDocument();
     loader_ = nullptr;
+    if (purpose_ == Purpose::Replace)
+        area_.replaceDocument(document);
+    else
+        area_.adoptDocument(document);
 }
 
 } // namespace quirna

@@ -34,6 +34,11 @@ class ScintillaLoader {
 // document and the text area stays as it was.
 class TextAreaLoad {
   public:
+    enum class Purpose {
+        NewDocument, // commit() starts a fresh undo history
+        Replace,     // commit() is one undo step, which shows the present document again
+    };
+
     // Documents above this many UTF-8 bytes need Scintilla's large-document mode, whose line
     // positions are 64-bit (and take twice the memory).
     static constexpr qsizetype kLargestNormalDocument = 0x7fffffff - (qsizetype(1) << 20);
@@ -46,7 +51,7 @@ class TextAreaLoad {
 
     // sizeHint: the expected number of UTF-8 bytes, or -1. Scintilla reserves (and zero-fills)
     // that much at once, so it must not be far above the real size.
-    TextAreaLoad(TextArea& area, qsizetype sizeHint);
+    TextAreaLoad(TextArea& area, qsizetype sizeHint, Purpose purpose);
     ~TextAreaLoad();
     TextAreaLoad(const TextAreaLoad&) = delete;
     TextAreaLoad& operator=(const TextAreaLoad&) = delete;
@@ -58,11 +63,12 @@ class TextAreaLoad {
     // std::bad_alloc when memory runs out, and Failure(kFileTooLarge) past what a document
     // started without large-document mode can hold.
     void append(QByteArrayView utf8);
-    // Makes the loaded document the text area's (see TextArea::adoptDocument). GUI thread only.
+    // Makes the loaded document the text area's. GUI thread only.
     void commit();
 
   private:
     TextArea& area_;
+    Purpose purpose_;
     ScintillaLoader* loader_ = nullptr;
     bool large_ = false;
     qsizetype loaded_ = 0;

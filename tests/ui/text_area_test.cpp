@@ -313,7 +313,7 @@ TEST(TextAreaLoadDecision, LargeDocumentModeOnlyNearTwoGibibytes) {
 
 TEST(TextAreaLoadDecision, ANormalLoadRefusesToGrowPastItsLimit) {
     TextArea area;
-    TextAreaLoad load(area, 16);
+    TextAreaLoad load(area, 16, TextAreaLoad::Purpose::NewDocument);
     EXPECT_FALSE(load.isLarge());
     // A view whose size exceeds the limit; its bytes are never read.
     const char byte = 'x';

@@ -1,0 +1,71 @@
+#include "ui/text_area.h"
+#include "ui/text_area_history.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopedValueRollback>
+
+namespace quirna {
+
+void TextArea::undo() {
+    const QScopedValueRollback stepping(steppingHistory_, true);
+    history_->undo();
+}
+
+void TextArea::redo() {
+    const QScopedValueRollback stepping(steppingHistory_, true);
+    history_->redo();
+}
+
+bool TextArea::canUndo() const {
+    return history_->canUndo();
+}
+
+bool TextArea::canRedo() const {
+    return history_->canRedo();
+}
+
+// Scintilla would undo and redo within its own document for the keys its key map binds to
+// undo and redo; they are taken here first, whatever keys the command set gives them, together
+// with the desktop's own keys for undo and redo (Ctrl+Shift+Z, which the key map lacks).
+bool TextArea::takeHistoryKey(QKeyEvent& event) {
+    if (isReadOnly())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = QKeyCombination(modifiers, Qt::Key(event.key())).toCombined();
+    const QsciCommand* command = standardCommands()->boundTo(key);
+    const auto is = [&](QsciCommand::Command which, QKeySequence::StandardKey standard) {
+        return (command && command->command() == which) || event.matches(standard);
+    };
+    if (is(QsciCommand::Undo, QKeySequence::Undo))
+        undo();
+    else if (is(QsciCommand::Redo, QKeySequence::Redo))
+        redo();
+    else
+        return false;
+    event.accept();
+    return true;
+}
+
+// QScintilla's own menu, with Undo and Redo (its first two entries where the text can be
+// edited) enabled by the whole history rather than the shown document's alone.
+void TextArea::contextMenuEvent(QContextMenuEvent* event) {
+    if (!contextMenuNeeded(event->pos().x(), event->pos().y()))
+        return;
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    if (!isReadOnly() && actions.size() >= 2) {
+        actions[0]->setEnabled(canUndo());
+        actions[1]->setEnabled(canRedo());
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+} // namespace quirna
