@@ -50,41 +50,31 @@ class PartProgress final : public WorkProgress {
     qint64 last_;
 };
 
-// Hands a result that is built in reading order to the text area's next text as it grows, on a
-// thread of its own: Scintilla's work on one piece overlaps the building of the next, and no
-// second copy of the whole result is made. Scintilla reserves (and fills) at once the room it
-// is told of, so the room is estimated from the first piece's share of the text, a hundredth
-// above; a short estimate only costs Scintilla a move of its buffer.
+// Hands the result to the text area's next text on a thread of its own: Scintilla's work on
+// one piece overlaps the building of the next, and a result built in reading order never has a
+// second copy of itself. Scintilla reserves the room it is told of at once and fills it with
+// zeros, which for a large result takes long enough (most of it in the kernel) to be worth
+// starting before the first piece is built.
 class ResultLoader {
   public:
-    ResultLoader(UiServices& ui, qsizetype textBytes)
-        : ui_(ui), textBytes_(textBytes), pipeline_([this](QByteArrayView piece) { take(piece); }) {
+    ResultLoader(UiServices& ui, qsizetype estimatedBytes)
+        : ui_(ui), estimate_(estimatedBytes),
+          pipeline_([this](QByteArrayView piece) { take(piece); }) {
+        QByteArray start;
+        pipeline_.put(start);
     }
-
-    // Where the size of the whole result is known before its first piece.
-    void expect(qsizetype resultBytes) { estimate_ = resultBytes; }
-    // `built`: what the first `readBytes` bytes of the text gave. It is left empty, with room.
-    void put(QByteArray& built, qsizetype readBytes) {
-        if (built.isEmpty())
-            return;
-        if (estimate_ < 0)
-            estimate_ = estimate(built.size(), readBytes);
-        pipeline_.put(built);
+    // Appends `piece`, which is left empty, with room.
+    void put(QByteArray& piece) {
+        if (!piece.isEmpty())
+            pipeline_.put(piece);
     }
     // The load, every piece appended.
     std::unique_ptr<TextLoad> finish() {
         pipeline_.finish();
-        if (!load_)
-            load_ = ui_.BeginTextReplace(0);
         return std::move(load_);
     }
 
   private:
-    qsizetype estimate(qsizetype builtBytes, qsizetype readBytes) const {
-        if (readBytes >= textBytes_)
-            return builtBytes;
-        return qsizetype(double(builtBytes) * double(textBytes_) / double(readBytes) * 1.01);
-    }
     void take(QByteArrayView piece) {
         if (!load_)
             load_ = ui_.BeginTextReplace(estimate_);
@@ -92,11 +82,28 @@ class ResultLoader {
     }
 
     UiServices& ui_;
-    const qsizetype textBytes_;
-    qsizetype estimate_ = -1;
+    const qsizetype estimate_;
     std::unique_ptr<TextLoad> load_; // declared before the pipeline, whose thread uses it
     PiecePipeline pipeline_;
 };
+
+// About how many bytes a builder makes of the whole text: what it makes of the text's first
+// piece, scaled to the whole and a hundredth above. Scintilla moves its whole buffer when the
+// room runs out, so an estimate a little high costs less than one a little low.
+template <typename MakeBuilder>
+qsizetype estimateResult(QByteArrayView text, MakeBuilder& makeBuilder) {
+    const QByteArrayView sample = text.first(characterBoundary(text, kPieceBytes));
+    auto builder = makeBuilder(sample.size());
+    FieldSplitter splitter([&builder](QByteArrayView field) { builder.add(field); });
+    splitter.split(sample);
+    if (sample.size() == text.size()) {
+        splitter.split("\r\n");
+        splitter.finish();
+        return builder.size() + builder.size() / 100 + 2;
+    }
+    const double perByte = double(builder.size()) / double(sample.size());
+    return qsizetype(perByte * double(text.size() + 2) * 1.01);
+}
 
 // Builders whose result grows in reading order hand it on as it grows.
 template <typename Builder>
@@ -107,43 +114,36 @@ concept BuildsInOrder = requires(Builder builder) {
 // A builder and where its result goes.
 template <typename Builder> class Result {
   public:
-    Result(UiServices& ui, Builder builder, qsizetype textBytes)
-        : ui_(ui), builder_(std::move(builder)), textBytes_(textBytes) {
-        if constexpr (BuildsInOrder<Builder>)
-            loader_.emplace(ui, textBytes);
-    }
+    Result(UiServices& ui, Builder builder, qsizetype estimatedBytes)
+        : builder_(std::move(builder)), loader_(ui, estimatedBytes) {}
     void add(QByteArrayView field) { builder_.add(field); }
     // After each piece of the text, on the thread that adds the fields.
-    void read(qsizetype readBytes) {
+    void read() {
         if constexpr (BuildsInOrder<Builder>)
-            loader_->put(builder_.built(), readBytes);
+            loader_.put(builder_.built());
     }
     // The share of the progress that building takes; loading what is left over takes the rest.
     static constexpr qint64 buildShare() { return BuildsInOrder<Builder> ? 100 : 75; }
     std::unique_ptr<TextLoad> finish(WorkProgress& progress) {
         if constexpr (BuildsInOrder<Builder>) {
-            loader_->put(builder_.built(), textBytes_);
+            loader_.put(builder_.built());
         } else {
-            loader_.emplace(ui_, textBytes_);
-            loader_->expect(builder_.size());
             PartProgress loading(progress, buildShare(), 100);
             const qsizetype total = builder_.size();
             QByteArray piece;
             for (qsizetype done = 0; builder_.takePiece(kLoadPieceBytes, piece) > 0;) {
                 loading.ThrowIfCancelled();
                 done += piece.size();
-                loader_->put(piece, textBytes_);
+                loader_.put(piece);
                 loading.Report(done, total);
             }
         }
-        return loader_->finish();
+        return loader_.finish();
     }
 
   private:
-    UiServices& ui_;
     Builder builder_;
-    const qsizetype textBytes_;
-    std::optional<ResultLoader> loader_;
+    ResultLoader loader_;
 };
 
 template <typename Builder> struct AddField {
@@ -165,12 +165,9 @@ qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayVi
     ToUtf8Decoder decoder(encoding);
     FieldSplitter splitter(AddField<Builder>{&result});
     QByteArray decoded;
-    qsizetype readBytes = 0;
     PiecePipeline reader([&](QByteArrayView piece) {
-        const QByteArrayView utf8 = decoder.decode(piece, decoded);
-        splitter.split(utf8);
-        readBytes += utf8.size();
-        result.read(readBytes);
+        splitter.split(decoder.decode(piece, decoded));
+        result.read();
     });
     qsizetype lost = 0;
     QByteArray piece; // empty after each put, with the room of a piece already read back
@@ -207,15 +204,14 @@ std::unique_ptr<TextLoad> buildThroughWorkFile(UiServices& ui, RecordFiles& file
                                                MakeBuilder& makeBuilder, WorkProgress& progress) {
     using Builder = decltype(makeBuilder(text.size()));
     const TextEncoding encoding = workFileEncoding(documentEncoding);
-    // Text bytes as the builder reads them back: the work file ends with CR LF.
-    const qsizetype textBytes = text.size() + 2;
+    const qsizetype estimate = estimateResult(text, makeBuilder);
     std::optional<Result<Builder>> result;
-    result.emplace(ui, makeBuilder(text.size()), textBytes);
+    result.emplace(ui, makeBuilder(text.size()), estimate);
     PartProgress building(progress, 0, Result<Builder>::buildShare());
     if (writeAndReadBack(files, path, text, encoding, *result, building) > 0) {
         files.DiscardAllFiles();
         result.reset();
-        result.emplace(ui, makeBuilder(text.size()), textBytes);
+        result.emplace(ui, makeBuilder(text.size()), estimate);
         writeAndReadBack(files, path, text, TextEncoding::Utf8, *result, building);
     }
     std::unique_ptr<TextLoad> load = result->finish(progress);

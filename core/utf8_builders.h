@@ -36,6 +36,7 @@ class Utf8TailcutBuilder {
     QByteArray take() { return std::move(result_); }
     // What was built and not yet taken: the caller may move it out as the result grows.
     QByteArray& built() { return result_; }
+    qsizetype size() const { return result_.size(); }
 
   private:
     QByteArray searchText_;
@@ -51,6 +52,7 @@ class Utf8LineinsBuilder {
     QByteArray take() { return std::move(result_); }
     // What was built and not yet taken: the caller may move it out as the result grows.
     QByteArray& built() { return result_; }
+    qsizetype size() const { return result_.size(); }
 
     static constexpr qsizetype kRuleLength = 20;
 
