@@ -240,8 +240,8 @@ void TextArea::replaceDocument(void* document) {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 
-// A step of the history: the document shown from the top, the horizontal bar tracking its lines
-// afresh, and Change raised as for any edit.
+// A step of the history: the document shown from the top, the caret at the start, the horizontal
+// bar tracking its lines afresh, and Change raised as for any edit.
 void TextArea::showStep(void* document) {
     const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
     // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
@@ -250,7 +250,12 @@ void TextArea::showStep(void* document) {
         announceWholeText<QAccessibleTextRemoveEvent>(*this);
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
-    SendScintilla(SCI_GOTOPOS, 0UL);
+    // The caret goes to the start without SCI_GOTOPOS, which would lay out the first line at
+    // once to find the caret's place on the screen: seconds for a line of many megabytes,
+    // which the first paint would then spend again.
+    SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+    SendScintilla(SCI_SETXOFFSET, 0UL);
     if (announce)
         announceWholeText<QAccessibleTextInsertEvent>(*this);
     if (!wasEmpty || SendScintilla(SCI_GETLENGTH) > 0) {

@@ -78,6 +78,33 @@ TEST_F(TextAreaHistoryTest, ReplaceIsOneStepThatUndoAndRedoWalkAcross) {
     EXPECT_EQ(text(), QStringLiteral("edited"));
 }
 
+// Each step shows its document from the top, the caret at the start, wherever the view was.
+TEST_F(TextAreaHistoryTest, EachStepShowsItsDocumentFromTheTop) {
+    QByteArray lines;
+    for (int line = 0; line < 500; ++line)
+        lines += "line " + QByteArray::number(line) + " " + QByteArray(300, 'x') + "\r\n";
+    replace(lines);
+    area_.resize(300, 200);
+    area_.show();
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        area_.setCursorPosition(400, 250);
+        area_.ensureCursorVisible();
+        ASSERT_GT(send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+        ASSERT_GT(send(QsciScintillaBase::SCI_GETXOFFSET), 0);
+        if (step == 0)
+            replace(lines + "more");
+        else if (step == 1)
+            area_.undo();
+        else
+            area_.redo();
+        EXPECT_EQ(send(QsciScintillaBase::SCI_GETCURRENTPOS), 0);
+        EXPECT_EQ(send(QsciScintillaBase::SCI_GETANCHOR), 0);
+        EXPECT_EQ(send(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+        EXPECT_EQ(send(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    }
+}
+
 // What could be redone before the replace is gone with it, as any edit forgets it.
 TEST_F(TextAreaHistoryTest, RedoFromBeforeTheReplaceGoesToTheReplace) {
     area_.undo(); // "a", with "ab" to redo
