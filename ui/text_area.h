@@ -91,6 +91,7 @@ class TextArea : public QsciScintilla {
     qsizetype committedLength() const;
 
     bool takeHistoryKey(QKeyEvent& event);
+    void selectAllText();
 
     QString preedit_; // the composition that the document holds, "" when none is open
 

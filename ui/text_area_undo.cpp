@@ -4,9 +4,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QScopedValueRollback>
 
 namespace quirna {
@@ -49,23 +47,6 @@ bool TextArea::takeHistoryKey(QKeyEvent& event) {
         return false;
     event.accept();
     return true;
-}
-
-// QScintilla's own menu, with Undo and Redo (its first two entries where the text can be
-// edited) enabled by the whole history rather than the shown document's alone.
-void TextArea::contextMenuEvent(QContextMenuEvent* event) {
-    if (!contextMenuNeeded(event->pos().x(), event->pos().y()))
-        return;
-    QMenu* menu = createStandardContextMenu();
-    if (!menu)
-        return;
-    const QList<QAction*> actions = menu->actions();
-    if (!isReadOnly() && actions.size() >= 2) {
-        actions[0]->setEnabled(canUndo());
-        actions[1]->setEnabled(canRedo());
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
 }
 
 } // namespace quirna

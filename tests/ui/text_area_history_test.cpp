@@ -4,6 +4,7 @@
 #include "ui/text_area_load.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -175,18 +176,20 @@ class TextAreaHistoryKeysTest : public TextAreaHistoryTest {
     }
     void TearDown() override { window_.takeCentralWidget(); }
 
-    // The enabled state of the context menu's Undo and Redo.
-    std::pair<bool, bool> menuUndoRedo() {
+    // The context menu's entries, each with "+" when enabled and "-" when not, joined by "|".
+    QString menuEntries() {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                 area_.viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(area_.viewport(), &event);
         auto* menu = area_.findChild<QMenu*>();
         if (!menu)
-            return {false, false};
-        const std::pair<bool, bool> state{menu->actions().at(0)->isEnabled(),
-                                          menu->actions().at(1)->isEnabled()};
+            return {};
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries << QChar(action->isEnabled() ? u'+' : u'-') + action->text();
         delete menu;
-        return state;
+        return entries.join(u'|');
     }
 
     QMainWindow window_;
@@ -194,10 +197,16 @@ class TextAreaHistoryKeysTest : public TextAreaHistoryTest {
 
 TEST_F(TextAreaHistoryKeysTest, UndoAndRedoKeysAndMenuWalkAcrossTheReplace) {
     replace("R");
-    EXPECT_EQ(menuUndoRedo(), std::make_pair(true, false));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    EXPECT_EQ(menuEntries(),
+              QStringLiteral("+元に戻す(&U)\tCtrl+Z|-やり直し(&R)\tCtrl+Y|-カット(&T)|"
+                             "-コピー(&C)|+ペースト(&P)|-削除(&D)|+すべて選択(&A)"));
     QTest::keyClick(&area_, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(text(), QStringLiteral("ab"));
-    EXPECT_EQ(menuUndoRedo(), std::make_pair(true, true));
+    area_.selectAll();
+    EXPECT_EQ(menuEntries(),
+              QStringLiteral("+元に戻す(&U)\tCtrl+Z|+やり直し(&R)\tCtrl+Y|+カット(&T)|"
+                             "+コピー(&C)|+ペースト(&P)|+削除(&D)|+すべて選択(&A)"));
     QTest::keyClick(&area_, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(text(), QStringLiteral("R"));
     QTest::keyClick(&area_, Qt::Key_Backspace, Qt::AltModifier);
