@@ -36,6 +36,14 @@ void reverseCopy(const char* begin, const char* end, char* out) {
     std::reverse_copy(begin, end, out);
 }
 
+// Makes room for `bytes` more at the end of `out` and gives where it starts: one size check for
+// a whole line, where appending its parts one by one would make one each.
+char* appendRoom(QByteArray& out, qsizetype bytes) {
+    const qsizetype start = out.size();
+    out.resize(start + bytes);
+    return out.data() + start;
+}
+
 // Room for a result of about `bytes`. Room that stays unused is never touched, so a generous
 // hint costs address space rather than memory. (Huge pages were tried: on a system that makes
 // them on request only, their first touch waits for the kernel to compact memory, which made
@@ -56,12 +64,10 @@ Utf8ReverseBuilder::Utf8ReverseBuilder(qsizetype sizeHint) {
 void Utf8ReverseBuilder::add(QByteArrayView field) {
     if (field.isEmpty())
         return;
-    const qsizetype start = buffer_.size();
-    buffer_.resize(start + 2 + field.size());
-    char* out = buffer_.data() + start;
+    char* out = appendRoom(buffer_, 2 + field.size());
     out[0] = '\n';
     out[1] = '\r';
-    std::reverse_copy(field.begin(), field.end(), out + 2);
+    reverseCopy(field.begin(), field.end(), out + 2);
 }
 
 QByteArray Utf8ReverseBuilder::take() {
@@ -93,8 +99,10 @@ void Utf8TailcutBuilder::add(QByteArrayView field) {
     if (field.isEmpty())
         return;
     const qsizetype position = canOccur_ ? field.indexOf(searchText_) : -1;
-    result_.append(position >= 0 ? field.first(position) : field);
-    result_.append(kCrLf, 2);
+    const QByteArrayView kept = position >= 0 ? field.first(position) : field;
+    char* out = appendRoom(result_, kept.size() + 2);
+    std::memcpy(out, kept.data(), size_t(kept.size()));
+    std::memcpy(out + kept.size(), kCrLf, 2);
 }
 
 Utf8LineinsBuilder::Utf8LineinsBuilder(qsizetype sizeHint) {
@@ -102,12 +110,14 @@ Utf8LineinsBuilder::Utf8LineinsBuilder(qsizetype sizeHint) {
 }
 
 void Utf8LineinsBuilder::add(QByteArrayView field) {
-    static const QByteArray ruleLine = QByteArray(kRuleLength, '-') + QByteArray(kCrLf);
+    static constexpr char kRuleLine[] = "--------------------\r\n";
+    static_assert(sizeof kRuleLine - 1 == kRuleLength + 2);
     if (field.isEmpty())
         return;
-    result_.append(field);
-    result_.append(kCrLf, 2);
-    result_.append(ruleLine);
+    char* out = appendRoom(result_, field.size() + 2 + kRuleLength + 2);
+    std::memcpy(out, field.data(), size_t(field.size()));
+    std::memcpy(out + field.size(), kCrLf, 2);
+    std::memcpy(out + field.size() + 2, kRuleLine, kRuleLength + 2);
 }
 
 } // namespace quirna
