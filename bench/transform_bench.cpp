@@ -21,7 +21,7 @@ using namespace quirna::bench;
 
 namespace {
 
-using Command = void (*)(UiServices&, RecordFiles&, TextEncoding);
+using Command = void (*)(UiServices&, RecordFiles&, TextEncoding, const MemoryProbe&);
 
 struct Transformation {
     const char* name;
@@ -50,7 +50,7 @@ Measurement measureHere(const Transformation& transformation, const QString& log
     m.baselineKb = statusKb("VmRSS");
     const Clock::time_point start = Clock::now();
     try {
-        transformation.command(ui, files, TextEncoding::Cp932);
+        transformation.command(ui, files, TextEncoding::Cp932, AvailableMemoryBytes);
     } catch (const Failure& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         std::_Exit(3);

@@ -21,4 +21,8 @@ qint64 AvailableMemoryBytes() {
     return -1;
 }
 
+QString RoundedUpMegabytes(qint64 bytes) {
+    return QString::number((bytes + 999999) / 1000000);
+}
+
 } // namespace quirna

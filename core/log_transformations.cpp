@@ -1,5 +1,6 @@
 #include "core/log_transformations.h"
 
+#include "core/available_memory.h"
 #include "core/cp932_utf8.h"
 #include "core/failure.h"
 #include "core/field_pieces.h"
@@ -122,6 +123,9 @@ template <typename Builder> class Result {
         if constexpr (BuildsInOrder<Builder>)
             loader_.put(builder_.built());
     }
+    // How many copies of the result are held at once: the text area's new document, and the
+    // builder's own where it builds the whole result before handing it over.
+    static constexpr qint64 kResultCopies = BuildsInOrder<Builder> ? 1 : 2;
     // The share of the progress that building takes; loading what is left over takes the rest.
     static constexpr qint64 buildShare() { return BuildsInOrder<Builder> ? 100 : 75; }
     std::unique_ptr<TextLoad> finish(WorkProgress& progress) {
@@ -198,13 +202,12 @@ qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayVi
 // through UTF-8, so none of them comes back as "?": only then is the unfinished file dropped and
 // the text written again.
 template <typename MakeBuilder>
-std::unique_ptr<TextLoad> buildThroughWorkFile(UiServices& ui, RecordFiles& files,
-                                               const QString& path, QByteArrayView text,
-                                               TextEncoding documentEncoding,
-                                               MakeBuilder& makeBuilder, WorkProgress& progress) {
+std::unique_ptr<TextLoad>
+buildThroughWorkFile(UiServices& ui, RecordFiles& files, const QString& path, QByteArrayView text,
+                     TextEncoding documentEncoding, MakeBuilder& makeBuilder, qsizetype estimate,
+                     WorkProgress& progress) {
     using Builder = decltype(makeBuilder(text.size()));
     const TextEncoding encoding = workFileEncoding(documentEncoding);
-    const qsizetype estimate = estimateResult(text, makeBuilder);
     std::optional<Result<Builder>> result;
     result.emplace(ui, makeBuilder(text.size()), estimate);
     PartProgress building(progress, 0, Result<Builder>::buildShare());
@@ -221,6 +224,23 @@ std::unique_ptr<TextLoad> buildThroughWorkFile(UiServices& ui, RecordFiles& file
     return load;
 }
 
+// Memory for the work's own buffers: pieces of the text, of the work file and of the result.
+constexpr qint64 kWorkBufferBytes = qint64(64) * 1024 * 1024;
+
+// Refuses a transformation whose result would not fit in the memory that the system has, where
+// running short halfway could make the system end the program, and the text with it.
+template <typename Builder>
+void checkMemory(qsizetype estimate, const MemoryProbe& availableMemory) {
+    const qint64 available = availableMemory ? availableMemory() : -1;
+    const qint64 needed = Result<Builder>::kResultCopies * qint64(estimate) + kWorkBufferBytes;
+    if (available < 0 || needed <= available)
+        return;
+    throw Failure(
+        Failure::kOutOfMemory,
+        QStringLiteral("ログを編集するにはメモリが約 %1 MB 必要ですが、使えるのは約 %2 MB です。")
+            .arg(RoundedUpMegabytes(needed), RoundedUpMegabytes(available)));
+}
+
 // Runs every file step off the GUI thread before the text area is touched, so that a failure
 // or a cancel leaves the text as it was. Files are dropped, never committed, when a step
 // fails: the work file on disk keeps its earlier content and the next command starts with no
@@ -230,14 +250,18 @@ std::unique_ptr<TextLoad> buildThroughWorkFile(UiServices& ui, RecordFiles& file
 template <typename MakeBuilder>
 std::unique_ptr<TextLoad> transformThroughWorkFile(UiServices& ui, RecordFiles& files,
                                                    TextEncoding encoding, MakeBuilder makeBuilder,
-                                                   bool removeWorkFile) {
+                                                   bool removeWorkFile,
+                                                   const MemoryProbe& availableMemory) {
+    const QByteArrayView text = ui.TextUtf8(); // unchanged while the work runs
+    const qsizetype estimate = estimateResult(text, makeBuilder);
+    checkMemory<decltype(makeBuilder(0))>(estimate, availableMemory);
     const QString path = WorkFilePath(ui.ProgramFolder());
     files.DiscardAllFiles();
-    const QByteArrayView text = ui.TextUtf8(); // unchanged while the work runs
     std::unique_ptr<TextLoad> load;
     try {
         ui.RunLongWork(kEditing, [&](WorkProgress& progress) {
-            load = buildThroughWorkFile(ui, files, path, text, encoding, makeBuilder, progress);
+            load = buildThroughWorkFile(ui, files, path, text, encoding, makeBuilder, estimate,
+                                        progress);
             if (removeWorkFile)
                 RecordFiles::RemoveFile(path);
         });
@@ -255,11 +279,13 @@ std::unique_ptr<TextLoad> transformThroughWorkFile(UiServices& ui, RecordFiles& 
 // A cancel ends the command without a word: the user asked for it.
 template <typename MakeBuilder>
 void runTransformation(UiServices& ui, RecordFiles& files, TextEncoding encoding,
-                       MakeBuilder makeBuilder, bool removeWorkFile) {
+                       MakeBuilder makeBuilder, bool removeWorkFile,
+                       const MemoryProbe& availableMemory) {
     BusyScope busy(ui);
     const qsizetype textBytes = ui.TextUtf8().size();
     try {
-        transformThroughWorkFile(ui, files, encoding, std::move(makeBuilder), removeWorkFile)
+        transformThroughWorkFile(ui, files, encoding, std::move(makeBuilder), removeWorkFile,
+                                 availableMemory)
             ->Commit();
     } catch (const Failure& failure) {
         if (failure.number() != Failure::kCancelled)
@@ -280,24 +306,27 @@ constexpr qsizetype kBuiltPieceRoom = 4 * kPieceBytes;
 
 } // namespace
 
-void subReverse(UiServices& ui, RecordFiles& files, TextEncoding encoding) {
+void subReverse(UiServices& ui, RecordFiles& files, TextEncoding encoding,
+                const MemoryProbe& availableMemory) {
     const auto make = [](qsizetype textBytes) { return Utf8ReverseBuilder(linesHint(textBytes)); };
-    runTransformation(ui, files, encoding, make, true);
+    runTransformation(ui, files, encoding, make, true, availableMemory);
 }
 
-void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding) {
+void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding,
+                const MemoryProbe& availableMemory) {
     const QString searchText =
         ui.PromptText(QStringLiteral("削除する部分の先頭の文字を指定してください"),
                       QStringLiteral("テイルカット"), QStringLiteral("("));
     const auto make = [&searchText](qsizetype) {
         return Utf8TailcutBuilder(searchText, kBuiltPieceRoom);
     };
-    runTransformation(ui, files, encoding, make, false);
+    runTransformation(ui, files, encoding, make, false, availableMemory);
 }
 
-void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding) {
+void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding,
+                const MemoryProbe& availableMemory) {
     const auto make = [](qsizetype) { return Utf8LineinsBuilder(kBuiltPieceRoom); };
-    runTransformation(ui, files, encoding, make, false);
+    runTransformation(ui, files, encoding, make, false, availableMemory);
 }
 
 } // namespace quirna

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/available_memory.h"
 #include "core/record_files.h"
 #include "core/text_encoding.h"
 #include "core/ui_services.h"
@@ -12,9 +13,13 @@ namespace quirna {
 // thread), and replaces the text with the result as one undo step. The file work runs as long work,
 // which the user may cancel. A failure (a work file that cannot be written or read) throws Failure
 // and leaves the text area as it was; a cancel leaves it as it was too. `encoding` is the
-// document's: the work file is written in it.
-void subReverse(UiServices& ui, RecordFiles& files, TextEncoding encoding);
-void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding);
-void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding);
+// document's: the work file is written in it. A transformation whose result would not fit in
+// the memory the system has available is refused up front (Failure(Failure::kOutOfMemory)).
+void subReverse(UiServices& ui, RecordFiles& files, TextEncoding encoding,
+                const MemoryProbe& availableMemory = AvailableMemoryBytes);
+void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding,
+                const MemoryProbe& availableMemory = AvailableMemoryBytes);
+void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding,
+                const MemoryProbe& availableMemory = AvailableMemoryBytes);
 
 } // namespace quirna

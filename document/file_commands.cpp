@@ -130,11 +130,10 @@ void FileCommands::checkMemory(const QString& path, qint64 utf8Bytes) {
     const qint64 needed = OpenMemoryNeed(utf8Bytes);
     if (available < 0 || needed <= available)
         return;
-    const auto megabytes = [](qint64 bytes) { return QString::number((bytes + 999999) / 1000000); };
     throw Failure(Failure::kFileTooLarge,
                   QStringLiteral("ファイルを開くにはメモリが約 %1 MB 必要ですが、使えるのは約 %2 "
                                  "MB です: %3")
-                      .arg(megabytes(needed), megabytes(available), path));
+                      .arg(RoundedUpMegabytes(needed), RoundedUpMegabytes(available), path));
 }
 
 void FileCommands::subSave(qint16 inSaveMode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/available_memory.h"
 #include "core/record_files.h"
 #include "core/ui_services.h"
 #include "document/mdl_function.h"
@@ -27,9 +28,7 @@ class FileCommands {
 
     // Where Open learns how much memory the system can give (bytes, -1: unknown); the
     // system's MemAvailable unless a test sets another.
-    void SetAvailableMemoryProbe(std::function<qint64()> probe) {
-        availableMemory_ = std::move(probe);
-    }
+    void SetAvailableMemoryProbe(MemoryProbe probe) { availableMemory_ = std::move(probe); }
 
     // The unsaved-changes prompt shared by New, Open, Exit and closing the window. Returns
     // false when the command must stop: Cancel, or Yes with a Save As that did not save.
@@ -52,7 +51,7 @@ class FileCommands {
     UiServices& ui_;
     RecordFiles& files_;
     mdl_Function& state_;
-    std::function<qint64()> availableMemory_;
+    MemoryProbe availableMemory_;
 };
 
 } // namespace quirna

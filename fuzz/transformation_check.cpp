@@ -76,7 +76,7 @@ bool isPlain(const QString& field) {
            !field.startsWith(QLatin1Char('"'));
 }
 
-using Transformation = void (*)(UiServices&, RecordFiles&, TextEncoding);
+using Transformation = void (*)(UiServices&, RecordFiles&, TextEncoding, const MemoryProbe&);
 
 QString run(Transformation transformation, const QString& text, const Case& c,
             const QString& folder) {
@@ -85,7 +85,7 @@ QString run(Transformation transformation, const QString& text, const Case& c,
     ui.promptAnswer = c.searchText;
     ui.programFolder = folder;
     RecordFiles files;
-    transformation(ui, files, c.encoding);
+    transformation(ui, files, c.encoding, {});
     return ui.text;
 }
 

@@ -23,7 +23,7 @@ namespace {
 using test::FakeUiServices;
 using test::ReadBytes;
 
-using Command = void (*)(UiServices&, RecordFiles&, TextEncoding);
+using Command = void (*)(UiServices&, RecordFiles&, TextEncoding, const MemoryProbe&);
 
 const QString kRule = QString(20, QLatin1Char('-'));
 
@@ -65,7 +65,7 @@ class LogTransformations : public ::testing::Test {
         ui.PresetText(before);
         if (command == &subTailcut)
             ui.promptAnswers.push_back(prompt);
-        command(ui, files, encoding);
+        command(ui, files, encoding, {});
         return ui.text;
     }
 
@@ -277,7 +277,7 @@ TEST_P(WorkFileFailures, LeaveTheTextAsItWas) {
     if (command == &subTailcut)
         ui.promptAnswers.push_back(QStringLiteral("("));
     try {
-        command(ui, files, TextEncoding::Cp932);
+        command(ui, files, TextEncoding::Cp932, {});
         FAIL() << "no failure";
     } catch (const Failure& failure) {
         EXPECT_FALSE(failure.isDialogCancel());
@@ -337,7 +337,7 @@ TEST_P(EveryCommand, FailedWriteKeepsTextAndOldWorkFile) {
         ui.promptAnswers.push_back(QStringLiteral("("));
     {
         FileSizeLimit limit(1024);
-        EXPECT_THROW(GetParam()(ui, files, TextEncoding::Cp932), Failure);
+        EXPECT_THROW(GetParam()(ui, files, TextEncoding::Cp932, {}), Failure);
     }
     EXPECT_EQ(ui.text, before);
     EXPECT_EQ(ui.changeCount, 0);
@@ -345,6 +345,33 @@ TEST_P(EveryCommand, FailedWriteKeepsTextAndOldWorkFile) {
     EXPECT_EQ(files.OpenCount(), 0);
     EXPECT_EQ(ReadBytes(workFile()), QByteArray("old\r\n"));
     EXPECT_EQ(run(GetParam(), QStringLiteral("a")).left(3), QStringLiteral("a\r\n"));
+}
+
+// A result that would not fit in the memory the system has is refused before any work, with how
+// much is needed and how much there is; text and work file stay as they were.
+TEST_P(EveryCommand, RefusesAResultThatWouldNotFitInMemory) {
+    test::WriteBytes(workFile(), "old\r\n");
+    const QString before = QStringLiteral("b\r\na(1)");
+    ui.PresetText(before);
+    for (int answer = 0; answer < 2; ++answer)
+        ui.promptAnswers.push_back(QStringLiteral("("));
+    try {
+        GetParam()(ui, files, TextEncoding::Cp932, [] { return qint64(10'000'000); });
+        FAIL() << "not refused";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), Failure::kOutOfMemory);
+        // The work's own 64 MiB of buffers and a result of a few bytes.
+        EXPECT_EQ(failure.description(),
+                  QStringLiteral(
+                      "ログを編集するにはメモリが約 68 MB 必要ですが、使えるのは約 10 MB です。"));
+    }
+    EXPECT_EQ(ui.text, before);
+    EXPECT_EQ(ui.changeCount, 0);
+    EXPECT_EQ(ui.busyDepth, 0);
+    EXPECT_EQ(ReadBytes(workFile()), QByteArray("old\r\n"));
+
+    GetParam()(ui, files, TextEncoding::Cp932, [] { return qint64(100'000'000); });
+    EXPECT_NE(ui.text, before);
 }
 
 } // namespace

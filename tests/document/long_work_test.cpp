@@ -128,7 +128,7 @@ TEST(Cancel, TransformationsLeaveTheTextAndTheWorkFile) {
             s.ui.promptAnswers.push_back(QStringLiteral("("));
         s.ui.cancelLongWorkAfter = 0;
 
-        command(s.ui, s.files, TextEncoding::Cp932);
+        command(s.ui, s.files, TextEncoding::Cp932, {});
 
         EXPECT_EQ(s.ui.text, QStringLiteral("b\r\na(1)"));
         EXPECT_EQ(s.ui.changeCount, 0);

@@ -51,7 +51,7 @@ void expectPrivateFolder(const QString& folder) {
         << folder.toStdString();
 }
 
-using Command = void (*)(UiServices&, RecordFiles&, TextEncoding);
+using Command = void (*)(UiServices&, RecordFiles&, TextEncoding, const MemoryProbe&);
 
 // Each transformation gives the same text as it does beside a writable program folder.
 TEST_F(UserFolders, TransformationsWorkAndLeaveTheProgramFolderAlone) {
@@ -62,12 +62,12 @@ TEST_F(UserFolders, TransformationsWorkAndLeaveTheProgramFolderAlone) {
             DocumentSession writable;
             writable.ui.PresetText(log);
             writable.ui.promptAnswers = {QStringLiteral("(")};
-            command(writable.ui, writable.files, TextEncoding::Cp932);
+            command(writable.ui, writable.files, TextEncoding::Cp932, {});
             expected = writable.ui.text;
         }
         session.ui.PresetText(log);
         session.ui.promptAnswers = {QStringLiteral("(")};
-        command(session.ui, session.files, TextEncoding::Cp932);
+        command(session.ui, session.files, TextEncoding::Cp932, {});
         EXPECT_EQ(session.ui.text, expected);
         EXPECT_EQ(session.files.OpenCount(), 0);
     }
