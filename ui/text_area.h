@@ -44,10 +44,10 @@ class TextArea : public QsciScintilla {
     // Replaces the whole text with UTF-8 bytes as one undo step, like setText().
     void setTextUtf8(QByteArrayView utf8);
     // A new document filled piece by piece (see TextAreaLoad); nothing changes here until its
-    // commit(), which shows it with a fresh undo history.
+    // commit(), which shows it with a fresh undo history. Either this or beginReplace() may be
+    // called from one thread other than the GUI thread, one load at a time.
     std::unique_ptr<TextAreaLoad> beginLoad(qsizetype sizeHint);
-    // The same, but its commit() replaces the whole text as one undo step. Unlike beginLoad(),
-    // it may be called from a thread other than the GUI thread.
+    // The same, but its commit() replaces the whole text as one undo step.
     std::unique_ptr<TextAreaLoad> beginReplace(qsizetype sizeHint);
 
     // Undo and redo, across whole-text replaces too (see DocumentHistory). The key map and the
