@@ -42,6 +42,11 @@ class TextAreaLoad {
     // Documents above this many UTF-8 bytes need Scintilla's large-document mode, whose line
     // positions are 64-bit (and take twice the memory).
     static constexpr qsizetype kLargestNormalDocument = 0x7fffffff - (qsizetype(1) << 20);
+    // A load expected above this size is made in large-document mode. The size is an estimate
+    // from the text's start, and a normal document cannot grow past its limit: a CP932 log whose
+    // first megabyte is plain ASCII and the rest Japanese grows by up to half again in UTF-8. Large
+    // mode costs only four more bytes a line in Scintilla's line index.
+    static constexpr qsizetype kLargeDocumentFrom = kLargestNormalDocument / 3 * 2;
     // Room reserved beyond the text: Scintilla moves its whole buffer when an insert exactly
     // fills the room it has, and again when the text is read in place (it adds a NUL).
     static constexpr qsizetype kRoomBeyondText = qsizetype(64) * 1024;
@@ -56,7 +61,7 @@ class TextAreaLoad {
     TextAreaLoad(const TextAreaLoad&) = delete;
     TextAreaLoad& operator=(const TextAreaLoad&) = delete;
 
-    static bool needsLargeDocument(qsizetype sizeHint) { return sizeHint > kLargestNormalDocument; }
+    static bool needsLargeDocument(qsizetype sizeHint) { return sizeHint > kLargeDocumentFrom; }
     bool isLarge() const { return large_; }
 
     // Appends UTF-8 bytes (a piece may end inside a character or between CR and LF). Throws

@@ -293,20 +293,29 @@ TEST_F(TextAreaLoadTest, EmptyLoadsAndShortHints) {
 
 // Past 2 GiB Scintilla needs its large-document mode; the decision alone is tested, since a
 // test cannot spend the memory of such a document.
-TEST(TextAreaLoadDecision, LargeDocumentModeOnlyNearTwoGibibytes) {
+// Large-document mode starts where a text estimated from its start could still outgrow a
+// normal document: half as much again stays within the limit.
+TEST(TextAreaLoadDecision, LargeDocumentModeWhereTheEstimateCouldOutgrowTheLimit) {
     const qsizetype gib = qsizetype(1) << 30;
     struct Case {
         qsizetype hint;
         bool large;
     };
     const Case cases[] = {
-        {-1, false},     {0, false},      {100 * 1024 * 1024, false}, {gib + gib / 2, false},
-        {2 * gib, true}, {3 * gib, true},
+        {-1, false},
+        {0, false},
+        {100 * 1024 * 1024, false},
+        {gib + gib / 4, false},
+        {gib + gib / 2, true},
+        {2 * gib, true},
+        {3 * gib, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextAreaLoad::needsLargeDocument(c.hint), c.large) << c.hint;
-    EXPECT_FALSE(TextAreaLoad::needsLargeDocument(TextAreaLoad::kLargestNormalDocument));
-    EXPECT_TRUE(TextAreaLoad::needsLargeDocument(TextAreaLoad::kLargestNormalDocument + 1));
+    const qsizetype from = TextAreaLoad::kLargeDocumentFrom;
+    EXPECT_FALSE(TextAreaLoad::needsLargeDocument(from));
+    EXPECT_TRUE(TextAreaLoad::needsLargeDocument(from + 1));
+    EXPECT_LE(from + from / 2, TextAreaLoad::kLargestNormalDocument);
     // What Scintilla counts in 32 bits must still hold the whole normal document.
     EXPECT_LT(TextAreaLoad::kLargestNormalDocument, qsizetype(0x7fffffff));
 }
