@@ -168,19 +168,23 @@ qsizetype countUnmappableUtf8(QByteArrayView utf8) {
     return encode<false>(utf8, nullptr, nullptr);
 }
 
-qsizetype
-encodeUtf8ToCp932InPieces(QByteArrayView utf8, qsizetype pieceBytes,
-                          const std::function<void(QByteArrayView piece, qsizetype done)>& write) {
+qsizetype encodeUtf8InPieces(QByteArrayView utf8, TextEncoding encoding, qsizetype pieceBytes,
+                             const TakeEncodedPiece& take) {
     qsizetype unmappable = 0;
-    QByteArray encoded;
+    QByteArray piece;
     for (qsizetype done = 0; done < utf8.size();) {
         qsizetype end = characterBoundary(utf8, done + pieceBytes);
         if (end <= done) // a piece shorter than one character: the character then
             end = characterEnd(utf8, done);
-        encoded.resize(0);
-        unmappable += encodeUtf8ToCp932(utf8.sliced(done, end - done), encoded);
+        const QByteArrayView text = utf8.sliced(done, end - done);
+        if (encoding == TextEncoding::Cp932) {
+            piece.resize(0);
+            unmappable += encodeUtf8ToCp932(text, piece);
+        } else {
+            piece = QByteArray::fromRawData(text.data(), text.size());
+        }
         done = end;
-        write(encoded, done);
+        take(piece, done);
     }
     return unmappable;
 }

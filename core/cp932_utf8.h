@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cp932_table.h"
+#include "core/text_encoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -33,11 +34,13 @@ qsizetype encodeUtf8ToCp932(QByteArrayView utf8, QByteArray& out);
 // How many "?" encodeUtf8ToCp932 would write, without writing.
 qsizetype countUnmappableUtf8(QByteArrayView utf8);
 
-// Encodes all of the text in pieces of about pieceBytes of UTF-8, cut between characters, and
-// hands each encoded piece to write(piece, utf8BytesDone). Gives the number of "?" written.
-qsizetype
-encodeUtf8ToCp932InPieces(QByteArrayView utf8, qsizetype pieceBytes,
-                          const std::function<void(QByteArrayView piece, qsizetype done)>& write);
+// Encodes all of a UTF-8 text in `encoding` in pieces of about pieceBytes of UTF-8, cut between
+// characters: CP932 through encodeUtf8ToCp932, any UTF-8 encoding as it stands, without a copy.
+// Hands each piece to take(piece, utf8BytesDone), which may move it out and leave another
+// buffer in its place (as PiecePipeline::put does). Gives the number of "?" written.
+using TakeEncodedPiece = std::function<void(QByteArray& piece, qsizetype done)>;
+qsizetype encodeUtf8InPieces(QByteArrayView utf8, TextEncoding encoding, qsizetype pieceBytes,
+                             const TakeEncodedPiece& take);
 
 // The largest position <= at that does not cut a UTF-8 sequence (at when at >= size).
 qsizetype characterBoundary(QByteArrayView utf8, qsizetype at);

@@ -173,21 +173,13 @@ qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayVi
         splitter.split(decoder.decode(piece, decoded));
         result.read();
     });
-    qsizetype lost = 0;
-    QByteArray piece; // empty after each put, with the room of a piece already read back
-    for (qsizetype done = 0; done < text.size();) {
-        progress.ThrowIfCancelled();
-        const qsizetype end = characterBoundary(text, done + kPieceBytes);
-        const QByteArrayView utf8 = text.sliced(done, end - done);
-        if (encoding == TextEncoding::Cp932)
-            lost += encodeUtf8ToCp932(utf8, piece);
-        else
-            piece = QByteArray::fromRawData(utf8.data(), utf8.size());
-        files.PrintEncodedPart(handle, piece);
-        reader.put(piece);
-        done = end;
-        progress.Report(done, text.size());
-    }
+    const qsizetype lost =
+        encodeUtf8InPieces(text, encoding, kPieceBytes, [&](QByteArray& piece, qsizetype done) {
+            progress.ThrowIfCancelled();
+            files.PrintEncodedPart(handle, piece);
+            reader.put(piece);
+            progress.Report(done, text.size());
+        });
     files.PrintEncodedLine(handle, {});
     QByteArray lineEnd = QByteArrayLiteral("\r\n");
     reader.put(lineEnd);

@@ -3,47 +3,33 @@
 #include "core/cp932_utf8.h"
 #include "core/piece_pipeline.h"
 
-#include <algorithm>
+#include <optional>
 
 namespace quirna {
 namespace {
 
 constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
 
-// Encodes on this thread while the pieces before are written on another.
-qsizetype printAsCp932(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
-                       WorkProgress& progress) {
-    PiecePipeline writer([&](QByteArrayView piece) { files.PrintEncodedPart(handle, piece); });
-    qsizetype unmappable = 0;
-    QByteArray piece; // empty after each put, with the room of a piece already written
-    for (qsizetype done = 0; done < utf8.size();) {
-        progress.ThrowIfCancelled();
-        const qsizetype end = characterBoundary(utf8, done + kPieceBytes);
-        unmappable += encodeUtf8ToCp932(utf8.sliced(done, end - done), piece);
-        writer.put(piece);
-        done = end;
-        progress.Report(done, utf8.size());
-    }
-    writer.finish();
-    return unmappable;
-}
-
 } // namespace
 
+// CP932 is encoded on this thread while the pieces before are written on another; UTF-8 goes
+// out as it stands.
 qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
                         TextEncoding encoding, WorkProgress& progress) {
-    qsizetype unmappable = 0;
-    if (encoding == TextEncoding::Cp932) {
-        unmappable = printAsCp932(files, handle, utf8, progress);
-    } else {
-        for (qsizetype done = 0; done < utf8.size();) {
+    std::optional<PiecePipeline> writer;
+    if (encoding == TextEncoding::Cp932)
+        writer.emplace([&](QByteArrayView piece) { files.PrintEncodedPart(handle, piece); });
+    const qsizetype unmappable =
+        encodeUtf8InPieces(utf8, encoding, kPieceBytes, [&](QByteArray& piece, qsizetype done) {
             progress.ThrowIfCancelled();
-            const qsizetype piece = std::min(kPieceBytes, utf8.size() - done);
-            files.PrintEncodedPart(handle, utf8.sliced(done, piece));
-            done += piece;
+            if (writer)
+                writer->put(piece);
+            else
+                files.PrintEncodedPart(handle, piece);
             progress.Report(done, utf8.size());
-        }
-    }
+        });
+    if (writer)
+        writer->finish();
     files.PrintEncodedLine(handle, {});
     return unmappable;
 }

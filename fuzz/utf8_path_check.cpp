@@ -106,8 +106,8 @@ void checkEncoding(const QString& text, Problems& problems) {
     if (countUnmappableUtf8(utf8) != expected.unmappable)
         problems.push_back(what + ": countUnmappableUtf8 differs");
     QByteArray inPieces;
-    const qsizetype lost = encodeUtf8ToCp932InPieces(
-        utf8, 3, [&](QByteArrayView piece, qsizetype) { inPieces += piece; });
+    const qsizetype lost = encodeUtf8InPieces(
+        utf8, TextEncoding::Cp932, 3, [&](QByteArray& piece, qsizetype) { inPieces += piece; });
     if (lost != expected.unmappable)
         problems.push_back(what + " in pieces: unmappable count differs");
     expectBytes(what + " in pieces", inPieces, expected.bytes, problems);

@@ -142,12 +142,12 @@ TEST(Utf8Path, EncodesInPiecesCutBetweenCharacters) {
     for (const qsizetype pieceBytes : {1, 2, 3, 5, 64, 1 << 20}) {
         QByteArray encoded;
         qsizetype lastDone = 0;
-        const qsizetype lost =
-            encodeUtf8ToCp932InPieces(text, pieceBytes, [&](QByteArrayView piece, qsizetype done) {
-                EXPECT_GT(done, lastDone);
-                lastDone = done;
-                encoded += piece;
-            });
+        const qsizetype lost = encodeUtf8InPieces(text, TextEncoding::Cp932, pieceBytes,
+                                                  [&](QByteArray& piece, qsizetype done) {
+                                                      EXPECT_GT(done, lastDone);
+                                                      lastDone = done;
+                                                      encoded += piece;
+                                                  });
         EXPECT_EQ(lost, expected.unmappable);
         EXPECT_EQ(encoded, expected.bytes) << pieceBytes;
         EXPECT_EQ(lastDone, text.size());
