@@ -21,8 +21,13 @@ qint64 AvailableMemoryBytes() {
     return -1;
 }
 
-QString RoundedUpMegabytes(qint64 bytes) {
-    return QString::number((bytes + 999999) / 1000000);
+void RequireMemory(const MemoryProbe& availableMemory, qint64 needed,
+                   const MemoryRefusal& refusal) {
+    const qint64 available = availableMemory ? availableMemory() : -1;
+    if (available < 0 || needed <= available)
+        return;
+    const auto megabytes = [](qint64 bytes) { return QString::number((bytes + 999999) / 1000000); };
+    throw refusal(megabytes(needed), megabytes(available));
 }
 
 } // namespace quirna

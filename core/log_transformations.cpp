@@ -223,14 +223,14 @@ constexpr qint64 kWorkBufferBytes = qint64(64) * 1024 * 1024;
 // running short halfway could make the system end the program, and the text with it.
 template <typename Builder>
 void checkMemory(qsizetype estimate, const MemoryProbe& availableMemory) {
-    const qint64 available = availableMemory ? availableMemory() : -1;
     const qint64 needed = Result<Builder>::kResultCopies * qint64(estimate) + kWorkBufferBytes;
-    if (available < 0 || needed <= available)
-        return;
-    throw Failure(
-        Failure::kOutOfMemory,
-        QStringLiteral("ログを編集するにはメモリが約 %1 MB 必要ですが、使えるのは約 %2 MB です。")
-            .arg(RoundedUpMegabytes(needed), RoundedUpMegabytes(available)));
+    RequireMemory(availableMemory, needed, [](const QString& need, const QString& have) {
+        return Failure(
+            Failure::kOutOfMemory,
+            QStringLiteral(
+                "ログを編集するにはメモリが約 %1 MB 必要ですが、使えるのは約 %2 MB です。")
+                .arg(need, have));
+    });
 }
 
 // Runs every file step off the GUI thread before the text area is touched, so that a failure

@@ -126,14 +126,14 @@ qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
 }
 
 void FileCommands::checkMemory(const QString& path, qint64 utf8Bytes) {
-    const qint64 available = availableMemory_ ? availableMemory_() : -1;
-    const qint64 needed = OpenMemoryNeed(utf8Bytes);
-    if (available < 0 || needed <= available)
-        return;
-    throw Failure(Failure::kFileTooLarge,
-                  QStringLiteral("ファイルを開くにはメモリが約 %1 MB 必要ですが、使えるのは約 %2 "
-                                 "MB です: %3")
-                      .arg(RoundedUpMegabytes(needed), RoundedUpMegabytes(available), path));
+    RequireMemory(availableMemory_, OpenMemoryNeed(utf8Bytes),
+                  [&path](const QString& need, const QString& have) {
+                      return Failure(
+                          Failure::kFileTooLarge,
+                          QStringLiteral("ファイルを開くにはメモリが約 %1 MB 必要ですが、"
+                                         "使えるのは約 %2 MB です: %3")
+                              .arg(need, have, path));
+                  });
 }
 
 void FileCommands::subSave(qint16 inSaveMode) {
