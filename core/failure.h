@@ -38,6 +38,8 @@ class Failure : public std::exception {
     int number() const { return number_; }
     const QString& description() const { return description_; }
     bool isDialogCancel() const { return number_ == kDialogCancelled; }
+    // The user called the step off (a file dialog, or long work's キャンセル): nothing to tell.
+    bool isUserStop() const { return isDialogCancel() || number_ == kCancelled; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
   private:

@@ -1,5 +1,7 @@
 #include "core/utf8_builders.h"
 
+#include "core/text_encoding.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,19 +11,6 @@ namespace quirna {
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-
-// A surrogate without its partner has no UTF-8 form (toUtf8 would make it "?"), and no text
-// read from a file holds one: such a search text is never found.
-bool holdsLoneSurrogate(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar unit = text.at(i);
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (unit.isSurrogate())
-            return true;
-    }
-    return false;
-}
 
 // The bytes of [begin, end) in reverse order at out, eight at a time.
 void reverseCopy(const char* begin, const char* end, char* out) {
@@ -44,18 +33,10 @@ char* appendRoom(QByteArray& out, qsizetype bytes) {
     return out.data() + start;
 }
 
-// Room for a result of about `bytes`. Room that stays unused is never touched, so a generous
-// hint costs address space rather than memory. (Huge pages were tried: on a system that makes
-// them on request only, their first touch waits for the kernel to compact memory, which made
-// a large result slower to build, not faster.)
-void reserveResult(QByteArray& buffer, qsizetype bytes) {
-    buffer.reserve(bytes);
-}
-
 } // namespace
 
 Utf8ReverseBuilder::Utf8ReverseBuilder(qsizetype sizeHint) {
-    reserveResult(buffer_, sizeHint);
+    buffer_.reserve(sizeHint);
 }
 
 // As ReverseBuilder: every line is written backwards (LF, CR, the field reversed) in reading
@@ -89,10 +70,12 @@ qsizetype Utf8ReverseBuilder::takePiece(qsizetype maxBytes, QByteArray& piece) {
 }
 
 // A UTF-8 match always starts on a character boundary, so the first match of the bytes is the
-// first occurrence of the text.
+// first occurrence of the text. A surrogate without its partner has no UTF-8 form (toUtf8 would
+// make it "?"), and no text read from a file holds one: such a search text is never found.
 Utf8TailcutBuilder::Utf8TailcutBuilder(const QString& searchText, qsizetype sizeHint)
-    : searchText_(searchText.toUtf8()), canOccur_(!holdsLoneSurrogate(searchText)) {
-    reserveResult(result_, sizeHint);
+    : searchText_(searchText.toUtf8()),
+      canOccur_(countUnmappable(searchText, TextEncoding::Utf8) == 0) {
+    result_.reserve(sizeHint);
 }
 
 void Utf8TailcutBuilder::add(QByteArrayView field) {
@@ -106,7 +89,7 @@ void Utf8TailcutBuilder::add(QByteArrayView field) {
 }
 
 Utf8LineinsBuilder::Utf8LineinsBuilder(qsizetype sizeHint) {
-    reserveResult(result_, sizeHint);
+    result_.reserve(sizeHint);
 }
 
 void Utf8LineinsBuilder::add(QByteArrayView field) {

@@ -234,7 +234,7 @@ FileDialogRequest FileCommands::dialogRequest(FileDialogKind kind, const QString
 
 // A cancelled dialog, or long work the user stopped, has nothing to tell.
 void FileCommands::report(const Failure& failure) {
-    if (!failure.isDialogCancel() && failure.number() != Failure::kCancelled)
+    if (!failure.isUserStop())
         ui_.ShowMessage(failure.description(), msg::kOkOnly);
 }
 

@@ -25,7 +25,7 @@ void RunCommand(UiServices& ui, const std::function<void()>& command) {
     try {
         command();
     } catch (const Failure& failure) {
-        if (!failure.isDialogCancel() && failure.number() != Failure::kCancelled)
+        if (!failure.isUserStop())
             tell(ui, failure.description());
     } catch (const std::bad_alloc&) {
         tell(ui, QStringLiteral("メモリが足りないため、処理を中止しました。"));
