@@ -2,47 +2,16 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quirna {
 namespace {
 
-constexpr bool isStop(char c, bool quote) {
-    return c == '\r' || c == '\n' || c == ',' || (quote && c == '"');
-}
-
 // The first CR, LF or comma at or after p, and with `quote` also the first double quote; end
-// when there is none. Sixteen bytes at a time where the processor can, eight otherwise: a line
-// of a log is a few of these.
+// when there is none.
 template <bool quote> const char* findStop(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i comma = _mm_set1_epi8(',');
-    [[maybe_unused]] const __m128i quoteMark = _mm_set1_epi8('"');
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                         _mm_cmpeq_epi8(bytes, comma));
-        if constexpr (quote)
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, quoteMark));
-        if (const int mask = _mm_movemask_epi8(hits))
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (wordHolds(word, '\r') || wordHolds(word, '\n') || wordHolds(word, ',') ||
-            (quote && wordHolds(word, '"')))
-            break;
-    }
-    while (p < end && !isStop(*p, quote))
-        ++p;
-    return p;
+    if constexpr (quote)
+        return findFirstOf<'\r', '\n', ',', '"'>(p, end);
+    else
+        return findFirstOf<'\r', '\n', ','>(p, end);
 }
 
 // The longest start of the bytes made of whole lines in which no field differs from its line:

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quirna {
 
 // Whether any of the eight bytes of the word equals the byte.
@@ -12,6 +16,29 @@ inline bool wordHolds(std::uint64_t word, char byte) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
     return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// The first byte at or after p that is one of `stops`, or end when there is none. Sixteen bytes
+// at a time where the processor can, eight otherwise: a line of a log is a few of these.
+template <char... stops> const char* findFirstOf(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stops)))), ...);
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if ((wordHolds(word, stops) || ...))
+            break;
+    }
+    while (p < end && ((*p != stops) && ...))
+        ++p;
+    return p;
 }
 
 // The field rules of FieldReader (see field_reader.h) on the bytes of a UTF-8 or CP932 text,
@@ -69,22 +96,9 @@ template <typename Events> class FieldScanner {
   private:
     enum class State { Begin, Spaces, Plain, Quoted, AfterCr };
 
-    static bool ends(char byte, bool quoted) {
-        return byte == '\r' || byte == '\n' || byte == (quoted ? '"' : ',');
-    }
-
-    // The first byte that ends the run: eight bytes at a time through the long runs of text.
+    // The first byte that ends the run.
     static const char* findEnd(const char* p, const char* end, bool quoted) {
-        const char third = quoted ? '"' : ',';
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (wordHolds(word, '\r') || wordHolds(word, '\n') || wordHolds(word, third))
-                break;
-        }
-        while (p < end && !ends(*p, quoted))
-            ++p;
-        return p;
+        return quoted ? findFirstOf<'\r', '\n', '"'>(p, end) : findFirstOf<'\r', '\n', ','>(p, end);
     }
 
     // Content up to the next delimiter (or quote); what follows a closing quote up to the
