@@ -1,11 +1,11 @@
 // Times CP932 decoding and encoding (glibc iconv and the table built from it), the record-file
 // round trip and worst cases full of bad input on generated logs, beside the `iconv` command on the
 // same bytes in the same run.
-#include "core/cp932_utf8.h"
 #include "core/document_decoder.h"
 #include "core/document_reading.h"
+#include "core/encoding/cp932_utf8.h"
+#include "core/encoding/text_encoding.h"
 #include "core/record_files.h"
-#include "core/text_encoding.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 

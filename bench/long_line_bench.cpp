@@ -6,7 +6,7 @@
 // paint that follows, and prints the peak memory.
 //   long_line_bench [megabytes...]   (default: 1 10; each size runs in a child of its own)
 
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 #include "ui/text_area.h"

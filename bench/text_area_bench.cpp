@@ -4,7 +4,7 @@
 //   text_area_bench [megabytes...]   (default: 1 10 100; the peak is the process's so far, so
 //   give one size a run for its own figure)
 
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 #include "support/log_generator.h"
 #include "ui/qt_ui_services.h"
 #include "ui/text_area.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/encoding/text_encoding.h"
+#include "core/encoding/utf8_decoding.h"
 #include "core/field_pieces.h"
-#include "core/text_encoding.h"
-#include "core/utf8_decoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,9 +1,9 @@
 #include "core/document_reading.h"
 
-#include "core/cp932_utf8.h"
+#include "core/encoding/cp932_utf8.h"
+#include "core/encoding/utf8_decoding.h"
+#include "core/encoding/utf8_validator.h"
 #include "core/piece_pipeline.h"
-#include "core/utf8_decoding.h"
-#include "core/utf8_validator.h"
 
 #include <algorithm>
 

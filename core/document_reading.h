@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/document_decoder.h"
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 #include "core/ui_services.h"
 #include "core/whole_file.h"
 

@@ -1,14 +1,14 @@
 #include "core/log_transformations.h"
 
 #include "core/available_memory.h"
-#include "core/cp932_utf8.h"
+#include "core/encoding/cp932_utf8.h"
+#include "core/encoding/utf8_decoding.h"
 #include "core/failure.h"
 #include "core/field_pieces.h"
 #include "core/free_memory.h"
 #include "core/piece_pipeline.h"
 #include "core/program_folder.h"
 #include "core/utf8_builders.h"
-#include "core/utf8_decoding.h"
 
 #include <algorithm>
 #include <memory>

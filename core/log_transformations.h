@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/available_memory.h"
+#include "core/encoding/text_encoding.h"
 #include "core/record_files.h"
-#include "core/text_encoding.h"
 #include "core/ui_services.h"
 
 namespace quirna {

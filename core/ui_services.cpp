@@ -1,7 +1,7 @@
 #include "core/ui_services.h"
 
+#include "core/encoding/text_encoding.h"
 #include "core/failure.h"
-#include "core/text_encoding.h"
 
 namespace quirna {
 

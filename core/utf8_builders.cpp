@@ -1,6 +1,6 @@
 #include "core/utf8_builders.h"
 
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 
 #include <algorithm>
 #include <cstdint>

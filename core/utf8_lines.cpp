@@ -1,6 +1,6 @@
 #include "core/utf8_lines.h"
 
-#include "core/cp932_utf8.h"
+#include "core/encoding/cp932_utf8.h"
 #include "core/piece_pipeline.h"
 
 #include <optional>

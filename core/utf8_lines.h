@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/encoding/text_encoding.h"
 #include "core/record_files.h"
-#include "core/text_encoding.h"
 #include "core/ui_services.h"
 
 #include <QByteArrayView>

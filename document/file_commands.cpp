@@ -2,10 +2,10 @@
 
 #include "core/available_memory.h"
 #include "core/document_reading.h"
+#include "core/encoding/text_encoding.h"
 #include "core/failure.h"
 #include "core/free_memory.h"
 #include "core/program_folder.h"
-#include "core/text_encoding.h"
 #include "core/utf8_lines.h"
 #include "document/open_limits.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 
 #include <QString>
 #include <QtGlobal>

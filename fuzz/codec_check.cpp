@@ -1,6 +1,6 @@
 #include "fuzz/fuzz_checks.h"
 
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 #include "fuzz/problem_text.h"
 #include "fuzz/utf16_units.h"
 

@@ -1,13 +1,13 @@
 #include "fuzz/fuzz_checks.h"
 
-#include "core/cp932_utf8.h"
 #include "core/document_decoder.h"
+#include "core/encoding/cp932_utf8.h"
+#include "core/encoding/text_encoding.h"
+#include "core/encoding/utf8_decoding.h"
 #include "core/field_builders.h"
 #include "core/field_pieces.h"
 #include "core/field_reader.h"
-#include "core/text_encoding.h"
 #include "core/utf8_builders.h"
-#include "core/utf8_decoding.h"
 #include "fuzz/problem_text.h"
 #include "fuzz/utf16_units.h"
 

@@ -1,6 +1,6 @@
 #include "support/log_generator.h"
 
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 
 #include <QList>
 #include <QString>

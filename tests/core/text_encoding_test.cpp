@@ -1,4 +1,4 @@
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 
 #include "support/test_files.h"
 

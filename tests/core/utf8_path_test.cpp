@@ -1,9 +1,9 @@
 // The UTF-8 path against the UTF-16 path it stands in for (decodeText, encodeText, FieldReader
 // and the UTF-16 builders), which stays the reference.
-#include "core/cp932_utf8.h"
 #include "core/document_decoder.h"
+#include "core/encoding/cp932_utf8.h"
+#include "core/encoding/utf8_decoding.h"
 #include "core/field_reader.h"
-#include "core/utf8_decoding.h"
 #include "fuzz/fuzz_checks.h"
 #include "support/test_files.h"
 

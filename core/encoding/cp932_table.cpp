@@ -1,8 +1,8 @@
-#include "core/cp932_table.h"
+#include "core/encoding/cp932_table.h"
 
-#include "core/cp932_rules.h"
+#include "core/encoding/cp932_rules.h"
+#include "core/encoding/iconv_converter.h"
 #include "core/failure.h"
-#include "core/iconv_converter.h"
 
 #include <cerrno>
 

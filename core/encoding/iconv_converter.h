@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cp932_rules.h"
+#include "core/encoding/cp932_rules.h"
 
 #include <cerrno>
 #include <cstddef>

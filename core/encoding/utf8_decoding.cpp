@@ -1,6 +1,6 @@
-#include "core/utf8_decoding.h"
+#include "core/encoding/utf8_decoding.h"
 
-#include "core/utf8_validator.h"
+#include "core/encoding/utf8_validator.h"
 
 namespace quirna {
 qsizetype completeUtf8Prefix(QByteArrayView bytes) {

@@ -1,7 +1,7 @@
-#include "core/text_encoding.h"
+#include "core/encoding/text_encoding.h"
 
-#include "core/cp932_codec.h"
-#include "core/utf8_validator.h"
+#include "core/encoding/cp932_codec.h"
+#include "core/encoding/utf8_validator.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
-#include "core/cp932_codec.h"
+#include "core/encoding/cp932_codec.h"
 
-#include "core/cp932_rules.h"
+#include "core/encoding/cp932_rules.h"
+#include "core/encoding/iconv_converter.h"
 #include "core/failure.h"
-#include "core/iconv_converter.h"
 
 #include <array>
 #include <cerrno>

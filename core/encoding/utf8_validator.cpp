@@ -1,4 +1,4 @@
-#include "core/utf8_validator.h"
+#include "core/encoding/utf8_validator.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/cp932_utf8.h"
-#include "core/text_encoding.h"
+#include "core/encoding/cp932_utf8.h"
+#include "core/encoding/text_encoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

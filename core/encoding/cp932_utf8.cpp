@@ -1,4 +1,4 @@
-#include "core/cp932_utf8.h"
+#include "core/encoding/cp932_utf8.h"
 
 #include <algorithm>
 #include <cstdint>
