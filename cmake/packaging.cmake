@@ -34,11 +34,12 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # component debian, which a plain cmake --install leaves out and CPack installs beside the rest.
 set(quirna_lintian_overrides "")
 if(QUIRNA_MAINTAINER STREQUAL QUIRNA_DEFAULT_MAINTAINER)
+    string(REGEX REPLACE ".*<(.*)>.*" "\\1" quirna_address "${QUIRNA_MAINTAINER}")
     string(APPEND quirna_lintian_overrides [=[
 # Default of QUIRNA_MAINTAINER, unreachable on purpose: whoever hands the package on sets it.
-quirna: bogus-mail-host Maintainer quirna@localhost
+quirna: bogus-mail-host Maintainer @quirna_address@
 # The changelog's entry is signed by the same default maintainer.
-quirna: bogus-mail-host-in-debian-changelog quirna@localhost *
+quirna: bogus-mail-host-in-debian-changelog @quirna_address@ *
 ]=])
 endif()
 if(quirna_lintian_overrides)
