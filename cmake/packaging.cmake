@@ -2,7 +2,7 @@
 #   cpack --config build/package/CPackConfig.cmake -G DEB
 set(CPACK_PACKAGE_NAME quirna)
 set(CPACK_PACKAGE_VENDOR "QUIRNA developers")
-set(CPACK_PACKAGE_CONTACT "QUIRNA maintainers <maintainers@users.noreply.c-seed-e536b6bf.example>")
+set(CPACK_PACKAGE_CONTACT "${QUIRNA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for plain-text logs that hold one entry a line")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -29,5 +29,27 @@ byte; UTF-8 logs are recognised and saved back as UTF-8.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+# lintian's overrides, each with its reason on the line before it, travel in the package only: the
+# component debian, which a plain cmake --install leaves out and CPack installs beside the rest.
+set(quirna_lintian_overrides "")
+if(QUIRNA_MAINTAINER STREQUAL QUIRNA_DEFAULT_MAINTAINER)
+    string(REGEX REPLACE ".*<(.*)>.*" "\\1" quirna_address "${QUIRNA_MAINTAINER}")
+    string(APPEND quirna_lintian_overrides [=[
+# Default of QUIRNA_MAINTAINER, unreachable on purpose: whoever hands the package on sets it.
+quirna: bogus-mail-host Maintainer @quirna_address@
+# The changelog's entry is signed by the same default maintainer.
+quirna: bogus-mail-host-in-debian-changelog @quirna_address@ *
+]=])
+endif()
+if(quirna_lintian_overrides)
+    file(CONFIGURE OUTPUT lintian-overrides CONTENT "${quirna_lintian_overrides}")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+            DESTINATION share/lintian/overrides RENAME quirna
+            COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} ALL /
+    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} debian /)
 
 include(CPack)

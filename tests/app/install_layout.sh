@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build as the package does (prefix /usr, into a staging folder) and as a portable
 # folder, checks that every file lands where Linux looks for it, and validates the installed
-# desktop entries and AppStream metadata with desktop-file-validate and appstreamcli.
-# Usage: install_layout.sh BUILD_DIR
+# desktop entries and AppStream metadata with desktop-file-validate and appstreamcli, the
+# copyright file (DEP-5), the changelog (dpkg-parsechangelog) and the compressed manual pages.
+# Usage: install_layout.sh BUILD_DIR VERSION
 set -euo pipefail
-build="$1"
-for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
+build="$1" version="$2"
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream \
+            dpkg-parsechangelog:dpkg-dev; do
     command -v "${tool%%:*}" >/dev/null ||
         { echo "${tool%%:*} is missing: install the Debian package ${tool#*:}"; exit 1; }
 done
@@ -18,9 +20,31 @@ expect_files() { # root
     for f in bin/quirna share/applications/quirna.desktop share/metainfo/quirna.metainfo.xml \
              share/icons/hicolor/16x16/apps/quirna.png share/icons/hicolor/32x32/apps/quirna.png \
              share/icons/hicolor/64x64/apps/quirna.png share/icons/hicolor/128x128/apps/quirna.png \
-             share/man/man1/quirna.1 share/man/ja/man1/quirna.1; do
+             share/man/man1/quirna.1.gz share/man/ja/man1/quirna.1.gz \
+             share/doc/quirna/copyright share/doc/quirna/changelog.gz; do
         [ -f "$1/$f" ] || fail "$1/$f is not installed"
     done
+}
+# What Debian asks of the files beside the program: manual pages and changelog in gzip with no
+# name or time in the header (gzip -9n), a changelog whose latest entry is this version, a
+# machine-readable copyright file naming the GPL.
+check_debian_files() { # root, version
+    local gz
+    for gz in "$1/share/man/man1/quirna.1.gz" "$1/share/man/ja/man1/quirna.1.gz" \
+              "$1/share/doc/quirna/changelog.gz"; do
+        gzip -t "$gz" || fail "$gz is not gzip"
+        # Header flags (byte 3) with no FNAME, and a zero MTIME (bytes 4 to 7).
+        [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')" = 0000000000 ] ||
+            fail "$gz holds a name or a time stamp (not gzip -n)"
+    done
+    gzip -dc "$1/share/doc/quirna/changelog.gz" >"$tmp/changelog"
+    local version
+    version="$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" || fail "dpkg-parsechangelog"
+    [ "$version" = "$2" ] || fail "changelog: latest version $version, expected $2"
+    local copyright="$1/share/doc/quirna/copyright"
+    local format='Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+    [ "$(head -n 1 "$copyright")" = "$format" ] || fail "$copyright is not machine-readable (DEP-5)"
+    grep -qx 'License: GPL-3+' "$copyright" || fail "$copyright: no License: GPL-3+"
 }
 validate() { # root, expected Exec line
     local desktop="$1/share/applications/quirna.desktop"
@@ -32,6 +56,7 @@ validate() { # root, expected Exec line
 
 DESTDIR="$tmp/staging" cmake --install "$build" --prefix /usr >/dev/null
 expect_files "$tmp/staging/usr"
+check_debian_files "$tmp/staging/usr" "$version"
 validate "$tmp/staging/usr" 'Exec=quirna %f'
 grep -qxF 'Icon=quirna' "$tmp/staging/usr/share/applications/quirna.desktop" || fail "Icon=quirna"
 
