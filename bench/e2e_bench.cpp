@@ -4,6 +4,9 @@
 // the same run. Each step is set against its shell counterpart (Open against
 // iconv -f CP932 -t UTF-8, Save against iconv -f UTF-8 -t CP932, each transformation against
 // iconv | tac | iconv) and against the goals for 100 MB and 1 GB logs.
+// The searches (Find, Count, Replace all, Keep and Drop lines, Go to line) run on the opened text,
+// each undone before the next, against grep and sed on the same text written out as UTF-8
+// (LC_ALL=C.UTF-8).
 //   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100; e.g. e2e_bench 1 100 1000)
 // The editor's steps run in a forked child, one child per run and size, in the order Open,
 // Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
@@ -14,6 +17,7 @@
 #include "core/record_files.h"
 #include "document/file_commands.h"
 #include "document/mdl_function.h"
+#include "document/search_commands.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 #include "ui/qt_ui_services.h"
@@ -38,6 +42,11 @@ namespace {
 
 // ---- the editor's steps, in the child --------------------------------------------------------
 
+// Where the child writes the opened text for the search tools.
+QString textPathFor(const QString& logPath) {
+    return logPath + QStringLiteral(".text");
+}
+
 // The real interface services, with the dialogs answered by the script.
 class ScriptedQtUi : public QtUiServices {
   public:
@@ -45,9 +54,11 @@ class ScriptedQtUi : public QtUiServices {
     QString nextPath;
     QString folder;
 
+    QString promptAnswer = QStringLiteral("(");
+
     QString ShowFileDialog(const FileDialogRequest&) override { return nextPath; }
     QString PromptText(const QString&, const QString&, const QString&) override {
-        return QStringLiteral("(");
+        return promptAnswer;
     }
     int ShowMessage(const QString& text, int, const std::optional<QString>&) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
@@ -56,13 +67,42 @@ class ScriptedQtUi : public QtUiServices {
     QString ProgramFolder() override { return folder; }
 };
 
-enum Step { kOpen, kSave, kReverse, kTailcut, kLineins, kStepCount };
-const char* const kStepNames[kStepCount] = {"Open", "Save", "Reverse", "Tailcut", "Lineins"};
+enum Step {
+    kOpen,
+    kSave,
+    kReverse,
+    kTailcut,
+    kLineins,
+    kFind,
+    kCount,
+    kCountCI,
+    kRegex,
+    kReplace,
+    kKeep,
+    kDrop,
+    kGotoLine,
+    kStepCount
+};
+const char* const kStepNames[kStepCount] = {"Open", "Save",  "Reverse", "Tailcut", "Lineins",
+                                            "Find", "Count", "CountCI", "Regex",   "Replace",
+                                            "Keep", "Drop",  "GotoLine"};
+
+// The searches, on the phrases of log_generator.cpp.
+const char* const kAbsent = "見つからない文字列";
+const char* const kCountWord = "ました";   // on about one line in six
+const char* const kFoldedWord = "TIMEOUT"; // the log holds "timeout"
+const char* const kRegexPattern = "[0-9]{2}:[0-9]{2}:[0-9]{2} \\[WARN\\] 処理完了";
+const char* const kReplacedWord = "東京"; // on about one line in ten
+const char* const kReplacement = "東京都";
+const char* const kLineWord = "WARN";
+constexpr qint64 kGotoLineNumber = 10'000'000;
 
 struct StepFigures {
     double seconds = 0;
-    long peakKb = 0;  // the process's peak resident size during the step
-    long afterKb = 0; // resident size once the step is done
+    long beforeKb = 0;      // resident size when the step starts
+    long peakKb = 0;        // the process's peak resident size during the step
+    long afterKb = 0;       // resident size once the step is done
+    qint64 resultBytes = 0; // the text's size after a rewrite
 };
 
 struct ChildFigures {
@@ -73,6 +113,7 @@ struct ChildFigures {
 };
 
 template <typename F> StepFigures measureStep(F&& step) {
+    const long beforeKb = statusKb("VmRSS");
     resetPeak();
     const Clock::time_point start = Clock::now();
     step();
@@ -80,9 +121,60 @@ template <typename F> StepFigures measureStep(F&& step) {
     QCoreApplication::processEvents();
     StepFigures figures;
     figures.seconds = secondsSince(start);
+    figures.beforeKb = beforeKb;
     figures.peakKb = statusKb("VmHWM");
     figures.afterKb = statusKb("VmRSS");
     return figures;
+}
+
+// The searches on the opened text; each rewrite is undone and forgotten before the next step, so
+// that every step starts from the opened text and one document.
+void runSearches(ScriptedQtUi& ui, TextArea& textArea, ChildFigures& figures) {
+    SearchState search; // the options as a new window has them: case folded, no regex
+    const auto count = [&](const char* text, bool regex) {
+        search.text = QString::fromUtf8(text);
+        search.options.regularExpression = regex;
+        const SearchReport report = CountAll(ui, search);
+        search.options.regularExpression = false;
+        if (report.kind != SearchReport::Kind::Counted)
+            std::fprintf(stderr, "%s: %s\n", text, qPrintable(report.message));
+    };
+    const auto undoRewrite = [&](Step step) {
+        figures.steps[step].resultBytes = ui.TextUtf8().size();
+        textArea.undo();
+        textArea.clearUndoHistory();
+    };
+    figures.steps[kFind] = measureStep([&] {
+        search.text = QString::fromUtf8(kAbsent);
+        ui.SelectUtf8(0, 0);
+        FindNext(ui, search, SearchDirection::Forward);
+    });
+    figures.steps[kCount] = measureStep([&] { count(kCountWord, false); });
+    figures.steps[kCountCI] = measureStep([&] { count(kFoldedWord, false); });
+    figures.steps[kRegex] = measureStep([&] { count(kRegexPattern, true); });
+    ui.promptAnswer = QString::number(std::min<qint64>(kGotoLineNumber, ui.LineCount()));
+    figures.steps[kGotoLine] = measureStep([&] { GoToLine(ui); });
+    figures.steps[kReplace] = measureStep([&] {
+        search.text = QString::fromUtf8(kReplacedWord);
+        search.replacement = QString::fromUtf8(kReplacement);
+        ReplaceAll(ui, search);
+    });
+    undoRewrite(kReplace);
+    ui.promptAnswer = QString::fromUtf8(kLineWord);
+    figures.steps[kKeep] = measureStep([&] { subKeepLines(ui, search); });
+    undoRewrite(kKeep);
+    figures.steps[kDrop] = measureStep([&] { subDropLines(ui, search); });
+    undoRewrite(kDrop);
+}
+
+// The opened text as a UTF-8 file, for the shell's tools.
+void writeText(ScriptedQtUi& ui, const QString& path) {
+    QFile file(path);
+    const QByteArrayView text = ui.TextUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), text.size()) != text.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
 }
 
 ChildFigures runEditor(const QString& logPath, const QString& folder) {
@@ -111,6 +203,8 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
         commands.subOpen();
     });
     figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
+    if (figures.textBytes > 0)
+        writeText(ui, textPathFor(logPath));
     const QString savedPath = folder + QStringLiteral("/saved.txt");
     figures.steps[kSave] = measureStep([&] {
         ui.nextPath = savedPath;
@@ -118,6 +212,8 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
     });
     figures.savedBytes = QFile(savedPath).size();
     QFile::remove(savedPath);
+    if (figures.textBytes > 0)
+        runSearches(ui, *textArea, figures);
     figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
     figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
     figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
@@ -131,25 +227,72 @@ ChildFigures runEditorInChild(const QString& logPath, const QString& folder) {
 
 // ---- the shell's tools -----------------------------------------------------------------------
 
-enum Tool { kCat, kCp, kDecode, kPipeline, kEncode, kToolCount };
-const char* const kToolNames[kToolCount] = {"cat", "cp", "iconv-dec", "pipeline", "iconv-enc"};
+enum Tool {
+    kCat,
+    kCp,
+    kDecode,
+    kPipeline,
+    kEncode,
+    kGrepAbsent,
+    kGrepCount,
+    kGrepFolded,
+    kGrepRegex,
+    kSed,
+    kGrepKeep,
+    kGrepDrop,
+    kToolCount
+};
+const char* const kToolNames[kToolCount] = {"cat",       "cp",          "iconv-dec",  "pipeline",
+                                            "iconv-enc", "grep-absent", "grep-count", "grep-i",
+                                            "grep-E",    "sed",         "grep-keep",  "grep-drop"};
+constexpr int kFirstSearchTool = kGrepAbsent;
 
+// The search tools only where the editor wrote the opened text out.
 std::array<double, kToolCount> timeTools(const QString& logPath, const QString& utf8Path,
-                                         const QString& copyPath, int runs) {
+                                         const QString& copyPath, int runs, bool withSearches) {
     const QByteArray log = shellQuote(logPath);
+    const QByteArray text = shellQuote(textPathFor(logPath));
+    const QByteArray out = " > " + shellQuote(copyPath);
+    // grep -c exits 1 on no match; its count goes to a file, since grep stops at the first
+    // match when its output is /dev/null.
+    const auto grepCount = [&](const QByteArray& options, const char* pattern) {
+        return "LC_ALL=C.UTF-8 grep -c " + options + " '" + pattern + "' " + text + out +
+               "; [ $? -le 1 ]";
+    };
     const QByteArray commands[kToolCount] = {
         "cat " + log + " > /dev/null",
         "cp " + log + ' ' + shellQuote(copyPath),
         "iconv -f CP932 -t UTF-8 " + log + " > /dev/null",
         "iconv -f CP932 -t UTF-8 " + log + " | tac | iconv -f UTF-8 -t CP932 > /dev/null",
         "iconv -f UTF-8 -t CP932 " + shellQuote(utf8Path) + " > /dev/null",
+        grepCount("-F", kAbsent),
+        grepCount("-F", kCountWord),
+        grepCount("-F -i", kFoldedWord),
+        grepCount("-E", kRegexPattern),
+        "LC_ALL=C.UTF-8 sed 's/" + QByteArray(kReplacedWord) + '/' + kReplacement + "/g' " + text +
+            out,
+        "LC_ALL=C.UTF-8 grep -F '" + QByteArray(kLineWord) + "' " + text + out,
+        "LC_ALL=C.UTF-8 grep -v -F '" + QByteArray(kLineWord) + "' " + text + out,
     };
     std::array<double, kToolCount> best;
     best.fill(1e30);
+    const int tools = withSearches ? kToolCount : kFirstSearchTool;
     for (int run = 0; run < runs; ++run)
-        for (int tool = 0; tool < kToolCount; ++tool)
+        for (int tool = 0; tool < tools; ++tool)
             best[tool] = std::min(best[tool], timeShell(commands[tool]));
     return best;
+}
+
+// How many lines of the text hold `word` (grep -c -F), and how many lines it has.
+std::pair<long, long> linesHolding(const QString& textPath, const QString& outPath,
+                                   const char* word) {
+    const auto number = [&](const QByteArray& command) {
+        timeShell(command + " > " + shellQuote(outPath) + "; [ $? -le 1 ]");
+        QFile out(outPath);
+        return out.open(QIODevice::ReadOnly) ? out.readAll().trimmed().toLong() : 0L;
+    };
+    return {number("LC_ALL=C.UTF-8 grep -c -F '" + QByteArray(word) + "' " + shellQuote(textPath)),
+            number("wc -l < " + shellQuote(textPath))};
 }
 
 // ---- one size --------------------------------------------------------------------------------
@@ -158,6 +301,7 @@ struct SizeFigures {
     int megabytes = 0;
     std::array<double, kToolCount> tools{};
     ChildFigures editor;
+    std::pair<long, long> countWordLines, replacedWordLines; // lines holding it, of all lines
 };
 
 // The best time of each step over the runs; the peaks of the run with the best Open.
@@ -179,9 +323,15 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
     const QString utf8Path = logPath + QStringLiteral(".utf8");
     const QString copyPath = logPath + QStringLiteral(".copy");
     timeShell("iconv -f CP932 -t UTF-8 " + shellQuote(logPath) + " > " + shellQuote(utf8Path));
-    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
     figures.editor = bestEditor(logPath, folder, runs);
-    for (const QString& path : {logPath, utf8Path, copyPath})
+    const bool opened = figures.editor.textBytes > 0;
+    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3), opened);
+    const QString textPath = textPathFor(logPath);
+    if (opened) {
+        figures.countWordLines = linesHolding(textPath, copyPath, kCountWord);
+        figures.replacedWordLines = linesHolding(textPath, copyPath, kReplacedWord);
+    }
+    for (const QString& path : {logPath, utf8Path, copyPath, textPath})
         QFile::remove(path);
     return figures;
 }
@@ -204,8 +354,27 @@ Goals goalsFor(int megabytes) {
     return {};
 }
 
+// The searches have the same goals at 100 MB and 1 GB: time against grep or sed, and Go to
+// line in seconds (kGotoLineSeconds).
+constexpr double kGotoLineSeconds = 0.05;
+
 double stepGoal(const Goals& goals, int step) {
-    return step == kOpen ? goals.open : step == kSave ? goals.save : goals.transformation;
+    switch (step) {
+    case kOpen:
+        return goals.open;
+    case kSave:
+        return goals.save;
+    case kReverse:
+    case kTailcut:
+    case kLineins:
+        return goals.transformation;
+    case kReplace:
+        return 0.5;
+    case kGotoLine:
+        return 0; // absolute, see kGotoLineSeconds
+    default:
+        return 1.0;
+    }
 }
 
 const char* verdict(bool met) {
@@ -218,19 +387,50 @@ double mb(long kb) {
     return double(kb) / 1024.0;
 }
 
-double goalBase(const SizeFigures& size, int step) {
+// The shell's counterpart of each step; -1 for none.
+int goalTool(int step) {
     switch (step) {
     case kOpen:
-        return size.tools[kDecode];
+        return kDecode;
     case kSave:
-        return size.tools[kEncode];
+        return kEncode;
+    case kFind:
+        return kGrepAbsent;
+    case kCount:
+        return kGrepCount;
+    case kCountCI:
+        return kGrepFolded;
+    case kRegex:
+        return kGrepRegex;
+    case kReplace:
+        return kSed;
+    case kKeep:
+        return kGrepKeep;
+    case kDrop:
+        return kGrepDrop;
+    case kGotoLine:
+        return -1;
     default:
-        return size.tools[kPipeline];
+        return kPipeline;
     }
 }
 
-const char* goalBaseName(int step) {
-    return step == kOpen ? "iconv-dec" : step == kSave ? "iconv-enc" : "pipeline";
+// Memory above the step's start that the searches may take: a search 64 MB, a rewrite its new
+// text and a tenth of both texts.
+void printSearchMemory(const SizeFigures& size) {
+    std::printf("   memory above each search step's start:");
+    for (int step = kFind; step < kStepCount; ++step) {
+        const StepFigures& figures = size.editor.steps[step];
+        const double extra = mb(figures.peakKb - figures.beforeKb);
+        const bool rewrite = step == kReplace || step == kKeep || step == kDrop;
+        const double allowed = rewrite
+                                   ? (double(figures.resultBytes) +
+                                      0.1 * double(figures.resultBytes + size.editor.textBytes)) /
+                                         (1024.0 * 1024.0)
+                                   : 64.0;
+        std::printf(" %s %.0f MB (<= %.0f %s)%s", kStepNames[step], extra, allowed,
+                    verdict(extra <= allowed), step + 1 < kStepCount ? ";" : "\n");
+    }
 }
 
 void printSize(const SizeFigures& size) {
@@ -249,20 +449,35 @@ void printSize(const SizeFigures& size) {
                     "are not those of a %d MB log\n",
                     size.megabytes);
     for (int tool = 0; tool < kToolCount; ++tool)
-        std::printf("   %-10s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
+        std::printf("   %-11s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
                     size.tools[tool] / size.megabytes);
-    std::printf("   %-8s %8s %8s %9s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
+    if (opened)
+        std::printf("   searched: \"%s\" on %ld of %ld lines, \"%s\" on %ld\n", kCountWord,
+                    size.countWordLines.first, size.countWordLines.second, kReplacedWord,
+                    size.replacedWordLines.first);
+    std::printf("   %-8s %8s %8s %11s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
                 "goal", "", "peak MB", "after MB");
     for (int step = 0; step < kStepCount; ++step) {
         const StepFigures& figures = size.editor.steps[step];
-        const double ratio = figures.seconds / goalBase(size, step);
+        const int tool = goalTool(step);
         const double goal = goals.name ? stepGoal(goals, step) : 0;
-        std::printf("   %-8s %8.3f %8.4f %9s %6.2f ", kStepNames[step], figures.seconds,
-                    figures.seconds / size.megabytes, goalBaseName(step), ratio);
-        if (goal > 0)
-            std::printf("%5.1fx %5s", goal, verdict(ratio <= goal));
-        else
-            std::printf("%6s %5s", "-", "");
+        std::printf("   %-8s %8.3f %8.4f ", kStepNames[step], figures.seconds,
+                    figures.seconds / size.megabytes);
+        if (tool >= 0) {
+            const double ratio = figures.seconds / size.tools[tool];
+            std::printf("%11s %6.2f ", kToolNames[tool], ratio);
+            if (goal > 0)
+                std::printf("%5.1fx %5s", goal, verdict(ratio <= goal));
+            else
+                std::printf("%6s %5s", "-", "");
+        } else {
+            std::printf("%11s %6s ", "-", "-");
+            if (goals.name)
+                std::printf("%5.2fs %5s", kGotoLineSeconds,
+                            verdict(figures.seconds <= kGotoLineSeconds));
+            else
+                std::printf("%6s %5s", "-", "");
+        }
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
 
@@ -287,6 +502,8 @@ void printSize(const SizeFigures& size) {
         std::printf(" (goal <= %.0f MB: %s)", goals.threeStepPeakMb,
                     verdict(mb(peak) <= goals.threeStepPeakMb));
     std::printf("\n");
+    if (opened)
+        printSearchMemory(size);
 }
 
 // Seconds per MB at the largest size against the next smaller one: above 1 grows faster than

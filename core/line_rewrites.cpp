@@ -31,7 +31,8 @@ qsizetype nextLineStart(QByteArrayView text, qsizetype position) {
 } // namespace
 
 RewriteOutput::RewriteOutput(BeginLoad begin, qsizetype textBytes)
-    : begin_(std::move(begin)), textBytes_(textBytes) {}
+    : begin_(std::move(begin)), textBytes_(textBytes),
+      pipeline_([this](QByteArrayView piece) { take(piece); }) {}
 
 void RewriteOutput::add(QByteArrayView bytes) {
     pending_.append(bytes);
@@ -61,20 +62,26 @@ void RewriteOutput::addLines(QByteArrayView lines) {
 
 // Scintilla moves its whole buffer when the room it was told of runs out, so the estimate is
 // a little high rather than low.
-void RewriteOutput::endBlock(qsizetype inputDone) {
-    if (!load_) {
+void RewriteOutput::handOn(qsizetype inputDone) {
+    if (estimate_ == 0) {
         const double perByte = inputDone > 0 ? double(pending_.size()) / double(inputDone) : 1.0;
-        load_ = begin_(qsizetype(perByte * double(textBytes_) * 1.01) + 1024);
+        estimate_ = qsizetype(perByte * double(textBytes_) * 1.01) + 1024;
     }
-    if (!pending_.isEmpty())
-        load_->Append(pending_);
-    pending_.resize(0);
+    pipeline_.put(pending_);
+}
+
+void RewriteOutput::take(QByteArrayView piece) {
+    if (!load_)
+        load_ = begin_(estimate_);
+    load_->Append(piece);
 }
 
 std::unique_ptr<TextLoad> RewriteOutput::finish() {
-    endBlock(textBytes_);
+    if (!pending_.isEmpty())
+        handOn(textBytes_);
+    pipeline_.finish();
     pending_ = QByteArray();
-    return std::move(load_);
+    return load_ ? std::move(load_) : begin_(0);
 }
 
 qsizetype FilterLines(const TextSearch& search, QByteArrayView text, bool keep,
@@ -93,10 +100,11 @@ qsizetype FilterLines(const TextSearch& search, QByteArrayView text, bool keep,
                                      : text.sliced(cursor, start - cursor));
                 cursor = next;
                 ++lines;
+                output.reached(cursor);
             }
             if (!keep)
                 output.addLines(text.sliced(cursor, blockEnd - cursor));
-            output.endBlock(blockEnd);
+            output.reached(blockEnd);
         });
     return lines;
 }
@@ -149,9 +157,10 @@ qsizetype ReplaceMatches(const TextSearch& search, QByteArrayView text,
                     }
                 }
                 cursor = matches.end(m);
+                output.reached(cursor);
             }
             output.add(text.sliced(cursor, blockEnd - cursor));
-            output.endBlock(blockEnd);
+            output.reached(blockEnd);
             replaced += matches.size();
         });
     return replaced;

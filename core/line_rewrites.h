@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/piece_pipeline.h"
 #include "core/text_search.h"
 #include "core/ui_services.h"
 
@@ -13,8 +14,10 @@
 
 namespace quirna {
 
-// Where a rewrite of the whole text goes: built block by block and handed to a TextLoad, which
-// is begun after the first block with room for about what that block promises for the whole.
+// Where a rewrite of the whole text goes: built piece by piece and handed to a TextLoad on a
+// thread of its own, so that Scintilla's taking in of one piece (its line index above all, the
+// larger part of a rewrite's time) overlaps the building of the next. The load is begun with
+// the first piece, with room for about what that piece promises for the whole text.
 class RewriteOutput {
   public:
     using BeginLoad = std::function<std::unique_ptr<TextLoad>(qsizetype sizeHint)>;
@@ -24,16 +27,27 @@ class RewriteOutput {
     // Whole lines of the text, each line end (CR LF, CR or LF) made CR LF, and a CR LF after a
     // last line that has no line end.
     void addLines(QByteArrayView lines);
-    // Hands on what was built from the text's first inputDone bytes.
-    void endBlock(qsizetype inputDone);
+    // What was added so far was built from the text's first inputDone bytes: hands it on once
+    // it makes a piece.
+    void reached(qsizetype inputDone) {
+        if (pending_.size() >= kPieceBytes)
+            handOn(inputDone);
+    }
     // The load with every byte appended (begun now if nothing was handed on yet).
     std::unique_ptr<TextLoad> finish();
 
+    static constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
+
   private:
+    void handOn(qsizetype inputDone);
+    void take(QByteArrayView piece);
+
     BeginLoad begin_;
-    qsizetype textBytes_;
+    const qsizetype textBytes_;
+    qsizetype estimate_ = 0;
     QByteArray pending_;
-    std::unique_ptr<TextLoad> load_;
+    std::unique_ptr<TextLoad> load_; // declared before the pipeline, whose thread uses it
+    PiecePipeline pipeline_;
 };
 
 // Keeps (keep) or drops every line that holds a match; gives the number of lines that held one.

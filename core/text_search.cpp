@@ -3,6 +3,8 @@
 #include "core/failure.h"
 #include "core/field_scanner.h"
 
+#include <QList>
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -29,6 +31,26 @@ constexpr qsizetype kSampleBytes = 64 * 1024;
 
 bool isAsciiLetter(unsigned char byte) {
     return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+}
+
+// Whether folding the case of `pattern` is what folding its ASCII letters byte by byte does:
+// every character beyond ASCII is one that has no case (kana, kanji, digits, punctuation), so
+// nothing folds to it, and no ASCII letter is one that a character beyond ASCII folds to
+// (the Kelvin sign folds to k, the long s to s).
+bool foldsAsAsciiBytes(const QString& pattern) {
+    for (const uint c : pattern.toUcs4()) {
+        if (c < 0x80) {
+            if (c == 'k' || c == 'K' || c == 's' || c == 'S')
+                return false;
+            continue;
+        }
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Letter_Lowercase || category == QChar::Letter_Uppercase ||
+            category == QChar::Letter_Titlecase || QChar::toUpper(c) != c ||
+            QChar::toLower(c) != c || QChar::toCaseFolded(c) != c)
+            return false;
+    }
+    return true;
 }
 
 Failure badPattern(const QString& reason) {
@@ -252,18 +274,11 @@ TextSearch::TextSearch(const QString& pattern, const SearchOptions& options) {
         throw Failure(search_failure::kEmptyPattern,
                       QStringLiteral("検索する文字列を指定してください。"));
     const QByteArray bytes = pattern.toUtf8();
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
-        return static_cast<unsigned char>(byte) < 0x80;
-    });
-    // Unicode folds two characters beyond ASCII onto ASCII letters: the Kelvin sign onto k and
-    // the long s onto s. A needle with either letter goes to PCRE2, which knows them.
-    const bool foldsOnlyAscii = ascii && !bytes.contains('k') && !bytes.contains('K') &&
-                                !bytes.contains('s') && !bytes.contains('S');
     if (!options.regularExpression) {
         if (bytes.contains('\n') || bytes.contains('\r'))
             throw Failure(search_failure::kEmptyPattern,
                           QStringLiteral("検索する文字列に改行は使えません。"));
-        if (options.caseSensitive || foldsOnlyAscii) {
+        if (options.caseSensitive || foldsAsAsciiBytes(pattern)) {
             plain_ = std::make_unique<Plain>();
             plain_->fold = !options.caseSensitive;
             plain_->needle = plain_->fold ? bytes.toLower() : bytes;

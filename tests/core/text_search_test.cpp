@@ -87,6 +87,8 @@ TEST(TextSearch, FoldsCaseAsUnicodeDoes) {
         {"s", "S \u017F", 2, 0},
         {"[a-c]+", "ABC abc", 2, 1},
         {"é", "É é", 2, 1},
+        // Kana have no case: searched by bytes with the ASCII letters folded.
+        {"タイムアウトerror", "タイムアウトERROR タイムアウトerror", 2, 1},
     };
     for (const auto& c : cases) {
         const QString pattern = QString::fromUtf8(c.pattern);
