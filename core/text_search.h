@@ -43,11 +43,6 @@ class TextSearch {
     TextSearch(const TextSearch&) = delete;
     TextSearch& operator=(const TextSearch&) = delete;
 
-    // Whether no match can cross a line end within a subject of many lines, so that a search
-    // may run over a whole block of lines at once rather than line by line.
-    bool staysInLine() const { return staysInLine_; }
-    bool isRegularExpression() const { return regex_ != nullptr; }
-
     // One thread's matching state (PCRE2's match data and JIT stack).
     class Matcher {
       public:
@@ -77,6 +72,8 @@ class TextSearch {
 
     std::unique_ptr<Plain> plain_;    // set for a plain text searched by bytes
     std::unique_ptr<Compiled> regex_; // set otherwise
+    // No match can cross a line end within a subject of many lines, so a search may run over a
+    // whole block of lines at once rather than line by line.
     bool staysInLine_ = true;
 };
 

@@ -37,7 +37,11 @@ void SearchWindows::show(bool replace) {
     // Only one of the two is open at a time; the other takes over its fields.
     if (FindDialog* other = replace ? find_ : replace_)
         other->hide();
-    const QString selection = ui_.SelText();
+    // Only a short selection can be one line worth searching for; a long one is not copied.
+    constexpr qsizetype kLongestPrefill = 4096;
+    const UiServices::Selection selected = ui_.SelectionUtf8();
+    const QString selection =
+        selected.end - selected.start <= kLongestPrefill ? ui_.SelText() : QString();
     dialog(replace)->showWith(selection);
 }
 

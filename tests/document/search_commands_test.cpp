@@ -103,6 +103,22 @@ TEST_F(SearchCommands, ACancelledSearchChangesNothing) {
     EXPECT_EQ(ui.changeCount, 0);
 }
 
+// Past the first block of lines, so the work has reported progress before the cancel.
+TEST_F(SearchCommands, ACancelMidWayChangesNothing) {
+    const QString text = QStringLiteral("2024 WARN ログ\r\n").repeated(2 * 1024 * 1024);
+    ui.PresetText(text);
+    ui.cancelLongWorkAfter = 1;
+    state.text = QStringLiteral("warn");
+    state.replacement = QStringLiteral("x");
+    EXPECT_EQ(CountAll(ui, state).kind, Kind::Cancelled);
+    EXPECT_EQ(ReplaceAll(ui, state).kind, Kind::Cancelled);
+    ui.promptAnswers = {QStringLiteral("WARN")};
+    subDropLines(ui, state);
+    EXPECT_EQ(ui.changeCount, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.text == text);
+}
+
 TEST_F(SearchCommands, ReplaceAllIsOneUndoStepAndExpandsGroups) {
     ui.PresetText(QStringLiteral("id=12 x\r\nid=7\r\nnone"));
     state.text = QStringLiteral("id=(\\d+)");
