@@ -97,6 +97,75 @@ const char* const kReplacement = "東京都";
 const char* const kLineWord = "WARN";
 constexpr qint64 kGotoLineNumber = 10'000'000;
 
+enum Tool {
+    kCat,
+    kCp,
+    kDecode,
+    kPipeline,
+    kEncode,
+    kGrepAbsent,
+    kGrepCount,
+    kGrepFolded,
+    kGrepRegex,
+    kSed,
+    kGrepKeep,
+    kGrepDrop,
+    kToolCount
+};
+const char* const kToolNames[kToolCount] = {"cat",       "cp",          "iconv-dec",  "pipeline",
+                                            "iconv-enc", "grep-absent", "grep-count", "grep-i",
+                                            "grep-E",    "sed",         "grep-keep",  "grep-drop"};
+constexpr int kFirstSearchTool = kGrepAbsent;
+
+// The shell's tool that each search step is set against.
+int goalToolOf(Step step) {
+    switch (step) {
+    case kFind:
+        return kGrepAbsent;
+    case kCount:
+        return kGrepCount;
+    case kCountCI:
+        return kGrepFolded;
+    case kRegex:
+        return kGrepRegex;
+    case kReplace:
+        return kSed;
+    case kKeep:
+        return kGrepKeep;
+    default:
+        return kGrepDrop;
+    }
+}
+
+// The shell's counterpart of a search step, on the opened text written out as UTF-8. grep -c
+// exits 1 on no match; its count goes to a file, since grep stops at the first match when its
+// output is /dev/null.
+QByteArray searchToolCommand(int tool, const QString& textPath, const QString& outPath) {
+    const QByteArray text = shellQuote(textPath);
+    const QByteArray out = " > " + shellQuote(outPath);
+    const auto grepCount = [&](const QByteArray& options, const char* pattern) {
+        return "LC_ALL=C.UTF-8 grep -c " + options + " '" + pattern + "' " + text + out +
+               "; [ $? -le 1 ]";
+    };
+    switch (tool) {
+    case kGrepAbsent:
+        return grepCount("-F", kAbsent);
+    case kGrepCount:
+        return grepCount("-F", kCountWord);
+    case kGrepFolded:
+        return grepCount("-F -i", kFoldedWord);
+    case kGrepRegex:
+        return grepCount("-E", kRegexPattern);
+    case kSed:
+        return "LC_ALL=C.UTF-8 sed 's/" + QByteArray(kReplacedWord) + '/' + kReplacement + "/g' " +
+               text + out;
+    case kGrepKeep:
+        return "LC_ALL=C.UTF-8 grep -F '" + QByteArray(kLineWord) + "' " + text + out;
+    default:
+        return "LC_ALL=C.UTF-8 grep -v -F '" + QByteArray(kLineWord) + "' " + text + out;
+    }
+}
+
 struct StepFigures {
     double seconds = 0;
     long beforeKb = 0;      // resident size when the step starts
@@ -107,7 +176,8 @@ struct StepFigures {
 
 struct ChildFigures {
     std::array<StepFigures, kStepCount> steps;
-    long startKb = 0; // resident size before Open, the window shown
+    std::array<double, kToolCount> searchTools{}; // the search tools' best times
+    long startKb = 0;                             // resident size before Open, the window shown
     qint64 textBytes = 0;
     qint64 savedBytes = 0;
 };
@@ -127,44 +197,79 @@ template <typename F> StepFigures measureStep(F&& step) {
     return figures;
 }
 
-// The searches on the opened text; each rewrite is undone and forgotten before the next step, so
-// that every step starts from the opened text and one document.
-void runSearches(ScriptedQtUi& ui, TextArea& textArea, ChildFigures& figures) {
+// Times a search step and its shell counterpart one after the other, `tries` times each, so
+// that both meet about the same load on a shared machine; keeps the best of each. `after` runs
+// after each try of the step, untimed.
+template <typename Run, typename After>
+void timeBeside(ChildFigures& figures, Step step, const QByteArray& command, int tries, Run&& run,
+                After&& after) {
+    const int tool = goalToolOf(step);
+    double bestTool = 1e30;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        bestTool = std::min(bestTool, timeShell(command));
+        const StepFigures measured = measureStep(run);
+        if (attempt == 0 || measured.seconds < figures.steps[step].seconds)
+            figures.steps[step] = measured;
+        after(figures.steps[step]);
+    }
+    figures.searchTools[tool] = bestTool;
+}
+
+// The searches on the opened text, beside grep and sed on the text written out; each rewrite is
+// undone and forgotten after each try, so that every step starts from the opened text and one
+// document.
+void runSearches(ScriptedQtUi& ui, TextArea& textArea, const QString& textPath,
+                 const QString& outPath, ChildFigures& figures) {
+    constexpr int kSearchTries = 3;
+    constexpr int kRewriteTries = 2;
     SearchState search; // the options as a new window has them: case folded, no regex
-    const auto count = [&](const char* text, bool regex) {
-        search.text = QString::fromUtf8(text);
-        search.options.regularExpression = regex;
-        const SearchReport report = CountAll(ui, search);
-        search.options.regularExpression = false;
-        if (report.kind != SearchReport::Kind::Counted)
-            std::fprintf(stderr, "%s: %s\n", text, qPrintable(report.message));
+    const auto command = [&](Step step) {
+        return searchToolCommand(goalToolOf(step), textPath, outPath);
     };
-    const auto undoRewrite = [&](Step step) {
-        figures.steps[step].resultBytes = ui.TextUtf8().size();
+    const auto nothing = [](StepFigures&) {};
+    const auto count = [&](Step step, const char* text, bool regex) {
+        timeBeside(
+            figures, step, command(step), kSearchTries,
+            [&] {
+                search.text = QString::fromUtf8(text);
+                search.options.regularExpression = regex;
+                const SearchReport report = CountAll(ui, search);
+                search.options.regularExpression = false;
+                if (report.kind != SearchReport::Kind::Counted)
+                    std::fprintf(stderr, "%s: %s\n", text, qPrintable(report.message));
+            },
+            nothing);
+    };
+    const auto undoRewrite = [&](StepFigures& figures) {
+        figures.resultBytes = ui.TextUtf8().size();
         textArea.undo();
         textArea.clearUndoHistory();
     };
-    figures.steps[kFind] = measureStep([&] {
-        search.text = QString::fromUtf8(kAbsent);
-        ui.SelectUtf8(0, 0);
-        FindNext(ui, search, SearchDirection::Forward);
-    });
-    figures.steps[kCount] = measureStep([&] { count(kCountWord, false); });
-    figures.steps[kCountCI] = measureStep([&] { count(kFoldedWord, false); });
-    figures.steps[kRegex] = measureStep([&] { count(kRegexPattern, true); });
+    timeBeside(
+        figures, kFind, command(kFind), kSearchTries,
+        [&] {
+            search.text = QString::fromUtf8(kAbsent);
+            ui.SelectUtf8(0, 0);
+            FindNext(ui, search, SearchDirection::Forward);
+        },
+        nothing);
+    count(kCount, kCountWord, false);
+    count(kCountCI, kFoldedWord, false);
+    count(kRegex, kRegexPattern, true);
     ui.promptAnswer = QString::number(std::min<qint64>(kGotoLineNumber, ui.LineCount()));
     figures.steps[kGotoLine] = measureStep([&] { GoToLine(ui); });
-    figures.steps[kReplace] = measureStep([&] {
-        search.text = QString::fromUtf8(kReplacedWord);
-        search.replacement = QString::fromUtf8(kReplacement);
-        ReplaceAll(ui, search);
-    });
-    undoRewrite(kReplace);
+    search.text = QString::fromUtf8(kReplacedWord);
+    search.replacement = QString::fromUtf8(kReplacement);
+    timeBeside(
+        figures, kReplace, command(kReplace), kRewriteTries, [&] { ReplaceAll(ui, search); },
+        undoRewrite);
     ui.promptAnswer = QString::fromUtf8(kLineWord);
-    figures.steps[kKeep] = measureStep([&] { subKeepLines(ui, search); });
-    undoRewrite(kKeep);
-    figures.steps[kDrop] = measureStep([&] { subDropLines(ui, search); });
-    undoRewrite(kDrop);
+    timeBeside(
+        figures, kKeep, command(kKeep), kRewriteTries, [&] { subKeepLines(ui, search); },
+        undoRewrite);
+    timeBeside(
+        figures, kDrop, command(kDrop), kRewriteTries, [&] { subDropLines(ui, search); },
+        undoRewrite);
 }
 
 // The opened text as a UTF-8 file, for the shell's tools.
@@ -213,7 +318,8 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
     figures.savedBytes = QFile(savedPath).size();
     QFile::remove(savedPath);
     if (figures.textBytes > 0)
-        runSearches(ui, *textArea, figures);
+        runSearches(ui, *textArea, textPathFor(logPath), folder + QStringLiteral("/found.txt"),
+                    figures);
     figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
     figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
     figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
@@ -227,58 +333,22 @@ ChildFigures runEditorInChild(const QString& logPath, const QString& folder) {
 
 // ---- the shell's tools -----------------------------------------------------------------------
 
-enum Tool {
-    kCat,
-    kCp,
-    kDecode,
-    kPipeline,
-    kEncode,
-    kGrepAbsent,
-    kGrepCount,
-    kGrepFolded,
-    kGrepRegex,
-    kSed,
-    kGrepKeep,
-    kGrepDrop,
-    kToolCount
-};
-const char* const kToolNames[kToolCount] = {"cat",       "cp",          "iconv-dec",  "pipeline",
-                                            "iconv-enc", "grep-absent", "grep-count", "grep-i",
-                                            "grep-E",    "sed",         "grep-keep",  "grep-drop"};
-constexpr int kFirstSearchTool = kGrepAbsent;
-
-// The search tools only where the editor wrote the opened text out.
+// The tools of the steps before the searches; the editor times the search tools beside its
+// own steps.
 std::array<double, kToolCount> timeTools(const QString& logPath, const QString& utf8Path,
-                                         const QString& copyPath, int runs, bool withSearches) {
+                                         const QString& copyPath, int runs) {
     const QByteArray log = shellQuote(logPath);
-    const QByteArray text = shellQuote(textPathFor(logPath));
-    const QByteArray out = " > " + shellQuote(copyPath);
-    // grep -c exits 1 on no match; its count goes to a file, since grep stops at the first
-    // match when its output is /dev/null.
-    const auto grepCount = [&](const QByteArray& options, const char* pattern) {
-        return "LC_ALL=C.UTF-8 grep -c " + options + " '" + pattern + "' " + text + out +
-               "; [ $? -le 1 ]";
-    };
-    const QByteArray commands[kToolCount] = {
+    const QByteArray commands[kFirstSearchTool] = {
         "cat " + log + " > /dev/null",
         "cp " + log + ' ' + shellQuote(copyPath),
         "iconv -f CP932 -t UTF-8 " + log + " > /dev/null",
         "iconv -f CP932 -t UTF-8 " + log + " | tac | iconv -f UTF-8 -t CP932 > /dev/null",
         "iconv -f UTF-8 -t CP932 " + shellQuote(utf8Path) + " > /dev/null",
-        grepCount("-F", kAbsent),
-        grepCount("-F", kCountWord),
-        grepCount("-F -i", kFoldedWord),
-        grepCount("-E", kRegexPattern),
-        "LC_ALL=C.UTF-8 sed 's/" + QByteArray(kReplacedWord) + '/' + kReplacement + "/g' " + text +
-            out,
-        "LC_ALL=C.UTF-8 grep -F '" + QByteArray(kLineWord) + "' " + text + out,
-        "LC_ALL=C.UTF-8 grep -v -F '" + QByteArray(kLineWord) + "' " + text + out,
     };
     std::array<double, kToolCount> best;
     best.fill(1e30);
-    const int tools = withSearches ? kToolCount : kFirstSearchTool;
     for (int run = 0; run < runs; ++run)
-        for (int tool = 0; tool < tools; ++tool)
+        for (int tool = 0; tool < kFirstSearchTool; ++tool)
             best[tool] = std::min(best[tool], timeShell(commands[tool]));
     return best;
 }
@@ -325,7 +395,9 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
     timeShell("iconv -f CP932 -t UTF-8 " + shellQuote(logPath) + " > " + shellQuote(utf8Path));
     figures.editor = bestEditor(logPath, folder, runs);
     const bool opened = figures.editor.textBytes > 0;
-    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3), opened);
+    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
+    for (int tool = kFirstSearchTool; tool < kToolCount; ++tool)
+        figures.tools[tool] = figures.editor.searchTools[tool];
     const QString textPath = textPathFor(logPath);
     if (opened) {
         figures.countWordLines = linesHolding(textPath, copyPath, kCountWord);
@@ -394,24 +466,14 @@ int goalTool(int step) {
         return kDecode;
     case kSave:
         return kEncode;
-    case kFind:
-        return kGrepAbsent;
-    case kCount:
-        return kGrepCount;
-    case kCountCI:
-        return kGrepFolded;
-    case kRegex:
-        return kGrepRegex;
-    case kReplace:
-        return kSed;
-    case kKeep:
-        return kGrepKeep;
-    case kDrop:
-        return kGrepDrop;
+    case kReverse:
+    case kTailcut:
+    case kLineins:
+        return kPipeline;
     case kGotoLine:
         return -1;
     default:
-        return kPipeline;
+        return goalToolOf(Step(step));
     }
 }
 
