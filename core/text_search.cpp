@@ -247,6 +247,21 @@ qsizetype scanCandidates(const char* text, qsizetype s, qsizetype last, const Pr
 
 } // namespace
 
+// The first start in [from, last] where the needle is, or -1; the probe is chosen on the first
+// call, from the text at `from`.
+qsizetype findNeedle(const TextSearch::Plain& plain, Probe& probe, bool& probed,
+                     QByteArrayView text, qsizetype from, qsizetype last) {
+    if (last < from)
+        return -1;
+    if (!probed) {
+        probe = chooseProbe(plain.needle, plain.fold,
+                            text.sliced(from, std::min(kSampleBytes, text.size() - from)));
+        probed = true;
+    }
+    auto check = [&](qsizetype start) { return plain.matchesAt(text.data() + start); };
+    return scanCandidates(text.data(), from, last, probe, check);
+}
+
 // ---- regular expressions ----------------------------------------------------------------------
 
 struct TextSearch::Compiled {
@@ -306,6 +321,14 @@ TextSearch::TextSearch(const QString& pattern, const SearchOptions& options) {
         throw compileFailure(error, offset, bytes);
     compiled->jit = pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0;
     regex_ = std::move(compiled);
+    if (options.regularExpression && staysInLine_) {
+        const QString literal = requiredLiteral(pattern);
+        if (!literal.isEmpty() && (options.caseSensitive || foldsAsAsciiBytes(literal))) {
+            required_ = std::make_unique<Plain>();
+            required_->fold = !options.caseSensitive;
+            required_->needle = required_->fold ? literal.toUtf8().toLower() : literal.toUtf8();
+        }
+    }
 }
 
 TextSearch::~TextSearch() = default;
@@ -334,16 +357,8 @@ TextMatch TextSearch::Matcher::next(QByteArrayView text, qsizetype from, qsizety
         return last_;
     if (const Plain* plain = search_.plain_.get()) {
         const qsizetype length = plain->needle.size();
-        const qsizetype last = std::min(to - 1, text.size() - length);
-        if (last < from)
-            return last_;
-        if (!state_->probed) {
-            state_->probe = chooseProbe(plain->needle, plain->fold,
-                                        text.sliced(from, std::min(kSampleBytes, to - from)));
-            state_->probed = true;
-        }
-        auto check = [&](qsizetype start) { return plain->matchesAt(text.data() + start); };
-        const qsizetype start = scanCandidates(text.data(), from, last, state_->probe, check);
+        const qsizetype start = findNeedle(*plain, state_->probe, state_->probed, text, from,
+                                           std::min(to - 1, text.size() - length));
         if (start >= 0)
             last_ = {start, start + length};
         return last_;
@@ -366,6 +381,28 @@ TextMatch TextSearch::Matcher::next(QByteArrayView text, qsizetype from, qsizety
         return result > 0;
     };
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(state_->data);
+    if (const Plain* required = search_.required_.get()) {
+        // Only the lines that hold the required text, each a subject that ends at its line's
+        // end: a match that stays in its line finds the same there.
+        for (qsizetype at = from; at < text.size();) {
+            const qsizetype hit = findNeedle(*required, state_->probe, state_->probed, text, at,
+                                             text.size() - required->needle.size());
+            if (hit < 0)
+                break;
+            const qsizetype start = std::max(from, lineStart(text, hit));
+            if (start >= to)
+                break;
+            const qsizetype end =
+                findFirstOf<'\r', '\n'>(text.data() + hit, text.data() + text.size()) - text.data();
+            if (match(text.data(), end, start)) {
+                if (qsizetype(ovector[0]) < to)
+                    last_ = {qsizetype(ovector[0]), qsizetype(ovector[1])};
+                return last_;
+            }
+            at = end;
+        }
+        return last_;
+    }
     if (search_.staysInLine_) {
         if (match(text.data(), text.size(), from) && qsizetype(ovector[0]) < to)
             last_ = {qsizetype(ovector[0]), qsizetype(ovector[1])};
@@ -453,6 +490,99 @@ bool regexStaysInLine(const QString& pattern) {
         }
     }
     return true;
+}
+
+} // namespace quirna
+
+namespace quirna {
+
+namespace {
+
+// A required text shorter than this is too common to save PCRE2 any work.
+constexpr qsizetype kShortestRequired = 3;
+
+// Where the class that starts at `at` ('[') ends: just after its ']'.
+qsizetype classEnd(const QString& pattern, qsizetype at) {
+    ++at;
+    if (at < pattern.size() && pattern[at] == QLatin1Char('^'))
+        ++at;
+    if (at < pattern.size() && pattern[at] == QLatin1Char(']'))
+        ++at; // a ']' first is a member
+    for (; at < pattern.size(); ++at) {
+        if (pattern[at] == QLatin1Char('\\'))
+            ++at;
+        else if (pattern[at] == QLatin1Char(']'))
+            return at + 1;
+    }
+    return pattern.size();
+}
+
+} // namespace
+
+QString requiredLiteral(const QString& pattern) {
+    QString best;
+    QString run;
+    qsizetype lastAtom = 0; // the length in run of its last character
+    int depth = 0;
+    const auto endRun = [&] {
+        if (run.toUtf8().size() > best.toUtf8().size())
+            best = run;
+        run.clear();
+        lastAtom = 0;
+    };
+    for (qsizetype at = 0; at < pattern.size();) {
+        const QChar c = pattern[at];
+        if (c == QLatin1Char('|'))
+            return {}; // alternatives: no text is required by all of them
+        if (c == QLatin1Char('[')) {
+            endRun();
+            at = classEnd(pattern, at);
+            continue;
+        }
+        if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            endRun();
+            depth += c == QLatin1Char('(') ? 1 : -1;
+            ++at;
+            continue;
+        }
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('{')) {
+            // The character before may be missing: it is no part of the run.
+            run.chop(lastAtom);
+            endRun();
+            if (c == QLatin1Char('{'))
+                at = std::max(at + 1, pattern.indexOf(QLatin1Char('}'), at) + 1);
+            else
+                ++at;
+            continue;
+        }
+        if (c == QLatin1Char('+') || c == QLatin1Char('.') || c == QLatin1Char('^') ||
+            c == QLatin1Char('$')) {
+            endRun();
+            ++at;
+            continue;
+        }
+        qsizetype length = c.isHighSurrogate() && at + 1 < pattern.size() ? 2 : 1;
+        QString literal = pattern.mid(at, length);
+        if (c == QLatin1Char('\\')) {
+            const QChar escaped = at + 1 < pattern.size() ? pattern[at + 1] : QChar();
+            if (escaped.isNull() || escaped.unicode() >= 0x80 || escaped.isLetterOrNumber()) {
+                endRun(); // a class such as \d, or an assertion
+                at += 2;
+                continue;
+            }
+            literal = QString(escaped);
+            length = 2;
+        }
+        if (depth > 0) {
+            at += length;
+            continue;
+        }
+        run += literal;
+        lastAtom = literal.size();
+        at += length;
+    }
+    endRun();
+    return best.toUtf8().size() >= kShortestRequired ? best : QString();
 }
 
 } // namespace quirna

@@ -65,12 +65,16 @@ class TextSearch {
         TextMatch last_;
     };
 
+    struct Plain; // a text searched by its bytes
+
   private:
-    struct Plain;
     struct Compiled;
     friend class Matcher;
 
-    std::unique_ptr<Plain> plain_;    // set for a plain text searched by bytes
+    std::unique_ptr<Plain> plain_; // set for a plain text searched by bytes
+    // A text that every match of the regular expression holds, looked for by bytes first: only
+    // the lines that hold it go to PCRE2.
+    std::unique_ptr<Plain> required_;
     std::unique_ptr<Compiled> regex_; // set otherwise
     // No match can cross a line end within a subject of many lines, so a search may run over a
     // whole block of lines at once rather than line by line.
@@ -81,5 +85,10 @@ class TextSearch {
 // line end: it names no line end, no class that holds one and no option that changes this.
 // Conservative: false for anything it cannot be sure of.
 bool regexStaysInLine(const QString& pattern);
+
+// The longest text that every match of a regular expression that stays in its line holds, as
+// it stands in the text: the longest run of plain characters outside groups and classes, in a
+// pattern without alternatives. "" when there is none worth looking for, or no such run.
+QString requiredLiteral(const QString& pattern);
 
 } // namespace quirna

@@ -193,6 +193,32 @@ TEST(TextSearch, LargeTextsGiveTheSameMatchesAsOneSearch) {
     EXPECT_THROW(CountMatches(search, text, cancelled), Failure);
 }
 
+TEST(TextSearch, RequiredLiteralOfARegularExpression) {
+    const struct {
+        const char* pattern;
+        const char* literal;
+    } cases[] = {
+        {"[0-9]{2}:[0-9]{2} \\[鈴木\\] エラー", " [鈴木] エラー"},
+        {"abcd?e", "abc"},
+        {"ab(cdefgh)?xyz", "xyz"},
+        {"abc|defg", ""},
+        {"x\\d+yyyy", "yyyy"},
+        {"ab", ""}, // too short to help
+        {"a{2}bcd", "bcd"},
+        {"[abc]+def", "def"},
+        {"wxy+zz", "wxy"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(requiredLiteral(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.literal))
+            << c.pattern;
+    // With or without the required text looked for first, the same matches.
+    const QByteArray text = "12:00 [鈴木] エラー\r\nx [鈴木] エラー\r\n12:01 [鈴木] エラー";
+    EXPECT_EQ(matches(QStringLiteral("\\d{2}:\\d{2} \\[鈴木\\] エラー"), regex(), text),
+              (Matches{{0, 24}, {48, 72}}));
+    EXPECT_EQ(count(QStringLiteral("[0-9]+ \\[鈴木\\] エ(ラー)?"), regex(), text), 2);
+    EXPECT_EQ(count(QStringLiteral("\\[鈴木\\] エラー$"), regex(), text), 3);
+}
+
 TEST(TextSearch, RegexStaysInLine) {
     for (const char* pattern : {"abc", "a.b", "[0-9]+:\\d", "(?:ab)+", "x(?=y)", "\\[x\\]"})
         EXPECT_TRUE(regexStaysInLine(QString::fromUtf8(pattern))) << pattern;
