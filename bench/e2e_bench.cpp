@@ -168,10 +168,9 @@ QByteArray searchToolCommand(int tool, const QString& textPath, const QString& o
 
 struct StepFigures {
     double seconds = 0;
-    long beforeKb = 0;      // resident size when the step starts
-    long peakKb = 0;        // the process's peak resident size during the step
-    long afterKb = 0;       // resident size once the step is done
-    qint64 resultBytes = 0; // the text's size after a rewrite
+    long beforeKb = 0; // resident size when the step starts
+    long peakKb = 0;   // the process's peak resident size during the step
+    long afterKb = 0;  // resident size once the step is done
 };
 
 struct ChildFigures {
@@ -240,8 +239,7 @@ void runSearches(ScriptedQtUi& ui, TextArea& textArea, const QString& textPath,
             },
             nothing);
     };
-    const auto undoRewrite = [&](StepFigures& figures) {
-        figures.resultBytes = ui.TextUtf8().size();
+    const auto undoRewrite = [&](StepFigures&) {
         textArea.undo();
         textArea.clearUndoHistory();
     };
@@ -478,18 +476,18 @@ int goalTool(int step) {
 }
 
 // Memory above the step's start that the searches may take: a search 64 MB, a rewrite its new
-// text and a tenth of both texts.
+// Memory above the step's start that the searches may take: a search 64 MB; a rewrite its new
+// document (what stays resident after it, Scintilla's line index included) and a tenth of both
+// documents (the old one being what the process held above the window alone at the start).
 void printSearchMemory(const SizeFigures& size) {
     std::printf("   memory above each search step's start:");
     for (int step = kFind; step < kStepCount; ++step) {
         const StepFigures& figures = size.editor.steps[step];
         const double extra = mb(figures.peakKb - figures.beforeKb);
+        const double newDocument = mb(figures.afterKb - figures.beforeKb);
+        const double oldDocument = mb(figures.beforeKb - size.editor.startKb);
         const bool rewrite = step == kReplace || step == kKeep || step == kDrop;
-        const double allowed = rewrite
-                                   ? (double(figures.resultBytes) +
-                                      0.1 * double(figures.resultBytes + size.editor.textBytes)) /
-                                         (1024.0 * 1024.0)
-                                   : 64.0;
+        const double allowed = rewrite ? newDocument + 0.1 * (oldDocument + newDocument) : 64.0;
         std::printf(" %s %.0f MB (<= %.0f %s)%s", kStepNames[step], extra, allowed,
                     verdict(extra <= allowed), step + 1 < kStepCount ? ";" : "\n");
     }
