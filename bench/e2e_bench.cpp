@@ -4,6 +4,9 @@
 // the same run. Each step is set against its shell counterpart (Open against
 // iconv -f CP932 -t UTF-8, Save against iconv -f UTF-8 -t CP932, each transformation against
 // iconv | tac | iconv) and against the goals for 100 MB and 1 GB logs.
+// The searches (Find, Count, Replace all, Keep and Drop lines, Go to line) run on the opened text,
+// each undone before the next, against grep and sed on the same text written out as UTF-8
+// (LC_ALL=C.UTF-8).
 //   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100; e.g. e2e_bench 1 100 1000)
 // The editor's steps run in a forked child, one child per run and size, in the order Open,
 // Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
@@ -14,6 +17,7 @@
 #include "core/record_files.h"
 #include "document/file_commands.h"
 #include "document/mdl_function.h"
+#include "document/search_commands.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 #include "ui/qt_ui_services.h"
@@ -38,6 +42,11 @@ namespace {
 
 // ---- the editor's steps, in the child --------------------------------------------------------
 
+// Where the child writes the opened text for the search tools.
+QString textPathFor(const QString& logPath) {
+    return logPath + QStringLiteral(".text");
+}
+
 // The real interface services, with the dialogs answered by the script.
 class ScriptedQtUi : public QtUiServices {
   public:
@@ -45,9 +54,11 @@ class ScriptedQtUi : public QtUiServices {
     QString nextPath;
     QString folder;
 
+    QString promptAnswer = QStringLiteral("(");
+
     QString ShowFileDialog(const FileDialogRequest&) override { return nextPath; }
     QString PromptText(const QString&, const QString&, const QString&) override {
-        return QStringLiteral("(");
+        return promptAnswer;
     }
     int ShowMessage(const QString& text, int, const std::optional<QString>&) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
@@ -56,23 +67,122 @@ class ScriptedQtUi : public QtUiServices {
     QString ProgramFolder() override { return folder; }
 };
 
-enum Step { kOpen, kSave, kReverse, kTailcut, kLineins, kStepCount };
-const char* const kStepNames[kStepCount] = {"Open", "Save", "Reverse", "Tailcut", "Lineins"};
+enum Step {
+    kOpen,
+    kSave,
+    kReverse,
+    kTailcut,
+    kLineins,
+    kFind,
+    kCount,
+    kCountCI,
+    kRegex,
+    kReplace,
+    kKeep,
+    kDrop,
+    kGotoLine,
+    kStepCount
+};
+const char* const kStepNames[kStepCount] = {"Open", "Save",  "Reverse", "Tailcut", "Lineins",
+                                            "Find", "Count", "CountCI", "Regex",   "Replace",
+                                            "Keep", "Drop",  "GotoLine"};
+
+// The searches, on the phrases of log_generator.cpp.
+const char* const kAbsent = "見つからない文字列";
+const char* const kCountWord = "ました";   // on about one line in six
+const char* const kFoldedWord = "TIMEOUT"; // the log holds "timeout"
+const char* const kRegexPattern = "[0-9]{2}:[0-9]{2}:[0-9]{2} \\[WARN\\] 処理完了";
+const char* const kReplacedWord = "東京"; // on about one line in ten
+const char* const kReplacement = "東京都";
+const char* const kLineWord = "WARN";
+constexpr qint64 kGotoLineNumber = 10'000'000;
+
+enum Tool {
+    kCat,
+    kCp,
+    kDecode,
+    kPipeline,
+    kEncode,
+    kGrepAbsent,
+    kGrepCount,
+    kGrepFolded,
+    kGrepRegex,
+    kSed,
+    kGrepKeep,
+    kGrepDrop,
+    kToolCount
+};
+const char* const kToolNames[kToolCount] = {"cat",       "cp",          "iconv-dec",  "pipeline",
+                                            "iconv-enc", "grep-absent", "grep-count", "grep-i",
+                                            "grep-E",    "sed",         "grep-keep",  "grep-drop"};
+constexpr int kFirstSearchTool = kGrepAbsent;
+
+// The shell's tool that each search step is set against.
+int goalToolOf(Step step) {
+    switch (step) {
+    case kFind:
+        return kGrepAbsent;
+    case kCount:
+        return kGrepCount;
+    case kCountCI:
+        return kGrepFolded;
+    case kRegex:
+        return kGrepRegex;
+    case kReplace:
+        return kSed;
+    case kKeep:
+        return kGrepKeep;
+    default:
+        return kGrepDrop;
+    }
+}
+
+// The shell's counterpart of a search step, on the opened text written out as UTF-8. grep -c
+// exits 1 on no match; its count goes to a file, since grep stops at the first match when its
+// output is /dev/null.
+QByteArray searchToolCommand(int tool, const QString& textPath, const QString& outPath) {
+    const QByteArray text = shellQuote(textPath);
+    const QByteArray out = " > " + shellQuote(outPath);
+    const auto grepCount = [&](const QByteArray& options, const char* pattern) {
+        return "LC_ALL=C.UTF-8 grep -c " + options + " '" + pattern + "' " + text + out +
+               "; [ $? -le 1 ]";
+    };
+    switch (tool) {
+    case kGrepAbsent:
+        return grepCount("-F", kAbsent);
+    case kGrepCount:
+        return grepCount("-F", kCountWord);
+    case kGrepFolded:
+        return grepCount("-F -i", kFoldedWord);
+    case kGrepRegex:
+        return grepCount("-E", kRegexPattern);
+    case kSed:
+        return "LC_ALL=C.UTF-8 sed 's/" + QByteArray(kReplacedWord) + '/' + kReplacement + "/g' " +
+               text + out;
+    case kGrepKeep:
+        return "LC_ALL=C.UTF-8 grep -F '" + QByteArray(kLineWord) + "' " + text + out;
+    default:
+        return "LC_ALL=C.UTF-8 grep -v -F '" + QByteArray(kLineWord) + "' " + text + out;
+    }
+}
 
 struct StepFigures {
     double seconds = 0;
-    long peakKb = 0;  // the process's peak resident size during the step
-    long afterKb = 0; // resident size once the step is done
+    long beforeKb = 0; // resident size when the step starts
+    long peakKb = 0;   // the process's peak resident size during the step
+    long afterKb = 0;  // resident size once the step is done
 };
 
 struct ChildFigures {
     std::array<StepFigures, kStepCount> steps;
-    long startKb = 0; // resident size before Open, the window shown
+    std::array<double, kToolCount> searchTools{}; // the search tools' best times
+    long startKb = 0;                             // resident size before Open, the window shown
     qint64 textBytes = 0;
     qint64 savedBytes = 0;
 };
 
 template <typename F> StepFigures measureStep(F&& step) {
+    const long beforeKb = statusKb("VmRSS");
     resetPeak();
     const Clock::time_point start = Clock::now();
     step();
@@ -80,9 +190,94 @@ template <typename F> StepFigures measureStep(F&& step) {
     QCoreApplication::processEvents();
     StepFigures figures;
     figures.seconds = secondsSince(start);
+    figures.beforeKb = beforeKb;
     figures.peakKb = statusKb("VmHWM");
     figures.afterKb = statusKb("VmRSS");
     return figures;
+}
+
+// Times a search step and its shell counterpart one after the other, `tries` times each, so
+// that both meet about the same load on a shared machine; keeps the best of each. `after` runs
+// after each try of the step, untimed.
+template <typename Run, typename After>
+void timeBeside(ChildFigures& figures, Step step, const QByteArray& command, int tries, Run&& run,
+                After&& after) {
+    const int tool = goalToolOf(step);
+    double bestTool = 1e30;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        bestTool = std::min(bestTool, timeShell(command));
+        const StepFigures measured = measureStep(run);
+        if (attempt == 0 || measured.seconds < figures.steps[step].seconds)
+            figures.steps[step] = measured;
+        after(figures.steps[step]);
+    }
+    figures.searchTools[tool] = bestTool;
+}
+
+// The searches on the opened text, beside grep and sed on the text written out; each rewrite is
+// undone and forgotten after each try, so that every step starts from the opened text and one
+// document.
+void runSearches(ScriptedQtUi& ui, TextArea& textArea, const QString& textPath,
+                 const QString& outPath, ChildFigures& figures) {
+    constexpr int kSearchTries = 3;
+    constexpr int kRewriteTries = 2;
+    SearchState search; // the options as a new window has them: case folded, no regex
+    const auto command = [&](Step step) {
+        return searchToolCommand(goalToolOf(step), textPath, outPath);
+    };
+    const auto nothing = [](StepFigures&) {};
+    const auto count = [&](Step step, const char* text, bool regex) {
+        timeBeside(
+            figures, step, command(step), kSearchTries,
+            [&] {
+                search.text = QString::fromUtf8(text);
+                search.options.regularExpression = regex;
+                const SearchReport report = CountAll(ui, search);
+                search.options.regularExpression = false;
+                if (report.kind != SearchReport::Kind::Counted)
+                    std::fprintf(stderr, "%s: %s\n", text, qPrintable(report.message));
+            },
+            nothing);
+    };
+    const auto undoRewrite = [&](StepFigures&) {
+        textArea.undo();
+        textArea.clearUndoHistory();
+    };
+    timeBeside(
+        figures, kFind, command(kFind), kSearchTries,
+        [&] {
+            search.text = QString::fromUtf8(kAbsent);
+            ui.SelectUtf8(0, 0);
+            FindNext(ui, search, SearchDirection::Forward);
+        },
+        nothing);
+    count(kCount, kCountWord, false);
+    count(kCountCI, kFoldedWord, false);
+    count(kRegex, kRegexPattern, true);
+    ui.promptAnswer = QString::number(std::min<qint64>(kGotoLineNumber, ui.LineCount()));
+    figures.steps[kGotoLine] = measureStep([&] { GoToLine(ui); });
+    search.text = QString::fromUtf8(kReplacedWord);
+    search.replacement = QString::fromUtf8(kReplacement);
+    timeBeside(
+        figures, kReplace, command(kReplace), kRewriteTries, [&] { ReplaceAll(ui, search); },
+        undoRewrite);
+    ui.promptAnswer = QString::fromUtf8(kLineWord);
+    timeBeside(
+        figures, kKeep, command(kKeep), kRewriteTries, [&] { subKeepLines(ui, search); },
+        undoRewrite);
+    timeBeside(
+        figures, kDrop, command(kDrop), kRewriteTries, [&] { subDropLines(ui, search); },
+        undoRewrite);
+}
+
+// The opened text as a UTF-8 file, for the shell's tools.
+void writeText(ScriptedQtUi& ui, const QString& path) {
+    QFile file(path);
+    const QByteArrayView text = ui.TextUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), text.size()) != text.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
 }
 
 ChildFigures runEditor(const QString& logPath, const QString& folder) {
@@ -111,6 +306,8 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
         commands.subOpen();
     });
     figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
+    if (figures.textBytes > 0)
+        writeText(ui, textPathFor(logPath));
     const QString savedPath = folder + QStringLiteral("/saved.txt");
     figures.steps[kSave] = measureStep([&] {
         ui.nextPath = savedPath;
@@ -118,6 +315,9 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
     });
     figures.savedBytes = QFile(savedPath).size();
     QFile::remove(savedPath);
+    if (figures.textBytes > 0)
+        runSearches(ui, *textArea, textPathFor(logPath), folder + QStringLiteral("/found.txt"),
+                    figures);
     figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
     figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
     figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
@@ -131,13 +331,12 @@ ChildFigures runEditorInChild(const QString& logPath, const QString& folder) {
 
 // ---- the shell's tools -----------------------------------------------------------------------
 
-enum Tool { kCat, kCp, kDecode, kPipeline, kEncode, kToolCount };
-const char* const kToolNames[kToolCount] = {"cat", "cp", "iconv-dec", "pipeline", "iconv-enc"};
-
+// The tools of the steps before the searches; the editor times the search tools beside its
+// own steps.
 std::array<double, kToolCount> timeTools(const QString& logPath, const QString& utf8Path,
                                          const QString& copyPath, int runs) {
     const QByteArray log = shellQuote(logPath);
-    const QByteArray commands[kToolCount] = {
+    const QByteArray commands[kFirstSearchTool] = {
         "cat " + log + " > /dev/null",
         "cp " + log + ' ' + shellQuote(copyPath),
         "iconv -f CP932 -t UTF-8 " + log + " > /dev/null",
@@ -147,9 +346,21 @@ std::array<double, kToolCount> timeTools(const QString& logPath, const QString& 
     std::array<double, kToolCount> best;
     best.fill(1e30);
     for (int run = 0; run < runs; ++run)
-        for (int tool = 0; tool < kToolCount; ++tool)
+        for (int tool = 0; tool < kFirstSearchTool; ++tool)
             best[tool] = std::min(best[tool], timeShell(commands[tool]));
     return best;
+}
+
+// How many lines of the text hold `word` (grep -c -F), and how many lines it has.
+std::pair<long, long> linesHolding(const QString& textPath, const QString& outPath,
+                                   const char* word) {
+    const auto number = [&](const QByteArray& command) {
+        timeShell(command + " > " + shellQuote(outPath) + "; [ $? -le 1 ]");
+        QFile out(outPath);
+        return out.open(QIODevice::ReadOnly) ? out.readAll().trimmed().toLong() : 0L;
+    };
+    return {number("LC_ALL=C.UTF-8 grep -c -F '" + QByteArray(word) + "' " + shellQuote(textPath)),
+            number("wc -l < " + shellQuote(textPath))};
 }
 
 // ---- one size --------------------------------------------------------------------------------
@@ -158,6 +369,7 @@ struct SizeFigures {
     int megabytes = 0;
     std::array<double, kToolCount> tools{};
     ChildFigures editor;
+    std::pair<long, long> countWordLines, replacedWordLines; // lines holding it, of all lines
 };
 
 // The best time of each step over the runs; the peaks of the run with the best Open.
@@ -179,9 +391,17 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
     const QString utf8Path = logPath + QStringLiteral(".utf8");
     const QString copyPath = logPath + QStringLiteral(".copy");
     timeShell("iconv -f CP932 -t UTF-8 " + shellQuote(logPath) + " > " + shellQuote(utf8Path));
-    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
     figures.editor = bestEditor(logPath, folder, runs);
-    for (const QString& path : {logPath, utf8Path, copyPath})
+    const bool opened = figures.editor.textBytes > 0;
+    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
+    for (int tool = kFirstSearchTool; tool < kToolCount; ++tool)
+        figures.tools[tool] = figures.editor.searchTools[tool];
+    const QString textPath = textPathFor(logPath);
+    if (opened) {
+        figures.countWordLines = linesHolding(textPath, copyPath, kCountWord);
+        figures.replacedWordLines = linesHolding(textPath, copyPath, kReplacedWord);
+    }
+    for (const QString& path : {logPath, utf8Path, copyPath, textPath})
         QFile::remove(path);
     return figures;
 }
@@ -204,8 +424,27 @@ Goals goalsFor(int megabytes) {
     return {};
 }
 
+// The searches have the same goals at 100 MB and 1 GB: time against grep or sed, and Go to
+// line in seconds (kGotoLineSeconds).
+constexpr double kGotoLineSeconds = 0.05;
+
 double stepGoal(const Goals& goals, int step) {
-    return step == kOpen ? goals.open : step == kSave ? goals.save : goals.transformation;
+    switch (step) {
+    case kOpen:
+        return goals.open;
+    case kSave:
+        return goals.save;
+    case kReverse:
+    case kTailcut:
+    case kLineins:
+        return goals.transformation;
+    case kReplace:
+        return 0.5;
+    case kGotoLine:
+        return 0; // absolute, see kGotoLineSeconds
+    default:
+        return 1.0;
+    }
 }
 
 const char* verdict(bool met) {
@@ -218,19 +457,40 @@ double mb(long kb) {
     return double(kb) / 1024.0;
 }
 
-double goalBase(const SizeFigures& size, int step) {
+// The shell's counterpart of each step; -1 for none.
+int goalTool(int step) {
     switch (step) {
     case kOpen:
-        return size.tools[kDecode];
+        return kDecode;
     case kSave:
-        return size.tools[kEncode];
+        return kEncode;
+    case kReverse:
+    case kTailcut:
+    case kLineins:
+        return kPipeline;
+    case kGotoLine:
+        return -1;
     default:
-        return size.tools[kPipeline];
+        return goalToolOf(Step(step));
     }
 }
 
-const char* goalBaseName(int step) {
-    return step == kOpen ? "iconv-dec" : step == kSave ? "iconv-enc" : "pipeline";
+// Memory above the step's start that the searches may take: a search 64 MB, a rewrite its new
+// Memory above the step's start that the searches may take: a search 64 MB; a rewrite its new
+// document (what stays resident after it, Scintilla's line index included) and a tenth of both
+// documents (the old one being what the process held above the window alone at the start).
+void printSearchMemory(const SizeFigures& size) {
+    std::printf("   memory above each search step's start:");
+    for (int step = kFind; step < kStepCount; ++step) {
+        const StepFigures& figures = size.editor.steps[step];
+        const double extra = mb(figures.peakKb - figures.beforeKb);
+        const double newDocument = mb(figures.afterKb - figures.beforeKb);
+        const double oldDocument = mb(figures.beforeKb - size.editor.startKb);
+        const bool rewrite = step == kReplace || step == kKeep || step == kDrop;
+        const double allowed = rewrite ? newDocument + 0.1 * (oldDocument + newDocument) : 64.0;
+        std::printf(" %s %.0f MB (<= %.0f %s)%s", kStepNames[step], extra, allowed,
+                    verdict(extra <= allowed), step + 1 < kStepCount ? ";" : "\n");
+    }
 }
 
 void printSize(const SizeFigures& size) {
@@ -249,20 +509,35 @@ void printSize(const SizeFigures& size) {
                     "are not those of a %d MB log\n",
                     size.megabytes);
     for (int tool = 0; tool < kToolCount; ++tool)
-        std::printf("   %-10s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
+        std::printf("   %-11s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
                     size.tools[tool] / size.megabytes);
-    std::printf("   %-8s %8s %8s %9s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
+    if (opened)
+        std::printf("   searched: \"%s\" on %ld of %ld lines, \"%s\" on %ld\n", kCountWord,
+                    size.countWordLines.first, size.countWordLines.second, kReplacedWord,
+                    size.replacedWordLines.first);
+    std::printf("   %-8s %8s %8s %11s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
                 "goal", "", "peak MB", "after MB");
     for (int step = 0; step < kStepCount; ++step) {
         const StepFigures& figures = size.editor.steps[step];
-        const double ratio = figures.seconds / goalBase(size, step);
+        const int tool = goalTool(step);
         const double goal = goals.name ? stepGoal(goals, step) : 0;
-        std::printf("   %-8s %8.3f %8.4f %9s %6.2f ", kStepNames[step], figures.seconds,
-                    figures.seconds / size.megabytes, goalBaseName(step), ratio);
-        if (goal > 0)
-            std::printf("%5.1fx %5s", goal, verdict(ratio <= goal));
-        else
-            std::printf("%6s %5s", "-", "");
+        std::printf("   %-8s %8.3f %8.4f ", kStepNames[step], figures.seconds,
+                    figures.seconds / size.megabytes);
+        if (tool >= 0) {
+            const double ratio = figures.seconds / size.tools[tool];
+            std::printf("%11s %6.2f ", kToolNames[tool], ratio);
+            if (goal > 0)
+                std::printf("%5.1fx %5s", goal, verdict(ratio <= goal));
+            else
+                std::printf("%6s %5s", "-", "");
+        } else {
+            std::printf("%11s %6s ", "-", "-");
+            if (goals.name)
+                std::printf("%5.2fs %5s", kGotoLineSeconds,
+                            verdict(figures.seconds <= kGotoLineSeconds));
+            else
+                std::printf("%6s %5s", "-", "");
+        }
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
 
@@ -287,6 +562,8 @@ void printSize(const SizeFigures& size) {
         std::printf(" (goal <= %.0f MB: %s)", goals.threeStepPeakMb,
                     verdict(mb(peak) <= goals.threeStepPeakMb));
     std::printf("\n");
+    if (opened)
+        printSearchMemory(size);
 }
 
 // Seconds per MB at the largest size against the next smaller one: above 1 grows faster than

@@ -3,6 +3,8 @@
 #include "core/encoding/text_encoding.h"
 #include "core/failure.h"
 
+#include <algorithm>
+
 namespace quirna {
 
 namespace {
@@ -78,6 +80,61 @@ std::unique_ptr<TextLoad> UiServices::BeginTextLoad(qsizetype sizeHint) {
 
 std::unique_ptr<TextLoad> UiServices::BeginTextReplace(qsizetype sizeHint) {
     return std::make_unique<WholeTextLoad>(*this, sizeHint, true);
+}
+
+UiServices::Selection UiServices::SelectionUtf8() {
+    const qsizetype size = TextUtf8().size();
+    return {std::min(selection_.start, size), std::min(selection_.end, size)};
+}
+
+void UiServices::SelectUtf8(qsizetype start, qsizetype end) {
+    selection_ = {start, end};
+}
+
+namespace {
+
+// Gives `stop` where each line after the first starts, until it returns true.
+template <typename Stop> void eachLineStart(QByteArrayView text, Stop&& stop) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+        if ((text[at] == '\r' || text[at] == '\n') && stop(at + 1))
+            return;
+    }
+}
+
+} // namespace
+
+qsizetype UiServices::LineCount() {
+    qsizetype lines = 1;
+    eachLineStart(TextUtf8(), [&](qsizetype) {
+        ++lines;
+        return false;
+    });
+    return lines;
+}
+
+qsizetype UiServices::LineOfUtf8(qsizetype position) {
+    qsizetype line = 0;
+    eachLineStart(TextUtf8(), [&](qsizetype start) {
+        if (start > position)
+            return true;
+        ++line;
+        return false;
+    });
+    return line;
+}
+
+qsizetype UiServices::LineStartUtf8(qsizetype line) {
+    if (line <= 0)
+        return 0;
+    qsizetype seen = 0;
+    qsizetype found = TextUtf8().size();
+    eachLineStart(TextUtf8(), [&](qsizetype start) {
+        found = start;
+        return ++seen == line;
+    });
+    return found;
 }
 
 void UiServices::RunLongWork(const QString&, const std::function<void(WorkProgress&)>& work) {

@@ -136,6 +136,21 @@ class UiServices {
     // every other operation here, it may be called from within RunLongWork's work.
     virtual std::unique_ptr<TextLoad> BeginTextReplace(qsizetype sizeHint);
 
+    // The selection and the caret, in bytes of TextUtf8(): the selection is [start, end), the
+    // caret at `end`. The defaults keep them here, for doubles without a text area.
+    struct Selection {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    virtual Selection SelectionUtf8();
+    // Selects [start, end), the caret at `end`, and scrolls it into view.
+    virtual void SelectUtf8(qsizetype start, qsizetype end);
+    // Lines as the text area shows them, split at CR LF, CR or LF and counted from 0; a text
+    // that ends in a line end shows an empty last line. The defaults count in TextUtf8().
+    virtual qsizetype LineCount();
+    virtual qsizetype LineOfUtf8(qsizetype position);
+    virtual qsizetype LineStartUtf8(qsizetype line);
+
     // Runs `work` off the GUI thread and returns when it has ended, throwing what it threw.
     // Meanwhile the window repaints and can be moved but takes no input, so no other command
     // can start and the text cannot change; after half a second a progress dialog shows the
@@ -146,6 +161,7 @@ class UiServices {
 
   private:
     QByteArray textUtf8_; // what the default TextUtf8() points into
+    Selection selection_; // what the default SelectionUtf8() gives
 };
 
 // Shows the wait cursor for the life of the object.

@@ -2,6 +2,7 @@
 
 #include "core/log_transformations.h"
 #include "document/file_commands.h"
+#include "document/search_commands.h"
 #include "document/settings_file.h"
 #include "ui/app_icons.h"
 #include "ui/command_guard.h"
@@ -11,6 +12,7 @@
 #include "ui/main_menus.h"
 #include "ui/main_toolbar.h"
 #include "ui/qt_ui_services.h"
+#include "ui/search_windows.h"
 #include "ui/text_area.h"
 
 #include <QCloseEvent>
@@ -57,6 +59,9 @@ frm_Main::frm_Main(const Setup& setup, QWidget* parent) : QMainWindow(parent) {
     ui_ = setup.services ? setup.services : qtServices_.get();
     commands_ = std::make_unique<FileCommands>(*ui_, files_, state_);
     ui_->SetChangeHandler([this] { commands_->OnTextChange(); });
+    search_ =
+        new SearchWindows(*this, *txtEdit_, *ui_,
+                          [this](const std::function<void()>& command) { dispatch(command); });
     buildMenus();
     // The load step, which ends by setting the new-document caption.
     dispatch([this] { LoadSettings(*ui_, files_, state_); });
@@ -103,6 +108,7 @@ void frm_Main::buildMenus() {
     AddMenu(bar, FileMenu(), [this](qint16 index) { mnu_file_sub_Click(index); });
     AddMenu(bar, QuirnaMenu(), [this](qint16 index) { mnu_quirna_sub_Click(index); });
     AddMenu(bar, EditMenu(), [this](qint16 index) { mnu_edit_sub_Click(index); });
+    AddMenu(bar, SearchMenu(), [this](qint16 index) { mnu_search_sub_Click(index); });
     AddMenu(bar, ExtraMenu(), [this](qint16 index) { mnu_extra_sub_Click(index); });
 }
 
@@ -182,6 +188,10 @@ void frm_Main::mnu_quirna_sub_Click(qint16 index) {
         return dispatch([this] { subTailcut(); });
     case 2:
         return dispatch([this] { subLineins(); });
+    case 4:
+        return dispatch([this] { subKeepLines(*ui_, search_->state()); });
+    case 5:
+        return dispatch([this] { subDropLines(*ui_, search_->state()); });
     default:
         return;
     }
@@ -195,6 +205,24 @@ void frm_Main::mnu_edit_sub_Click(qint16 index) {
         return dispatch([this] { CutSelection(*ui_); });
     case 2:
         return dispatch([this] { PasteClipboard(*ui_); });
+    default:
+        return;
+    }
+}
+
+// The windows and the repeated searches run their commands through the dispatch themselves.
+void frm_Main::mnu_search_sub_Click(qint16 index) {
+    switch (index) {
+    case 0:
+        return search_->showFind();
+    case 1:
+        return search_->findAgain(SearchDirection::Forward);
+    case 2:
+        return search_->findAgain(SearchDirection::Backward);
+    case 3:
+        return search_->showReplace();
+    case 4:
+        return search_->goToLine();
     default:
         return;
     }

@@ -15,6 +15,7 @@ namespace quirna {
 
 class FileCommands;
 class QtUiServices;
+class SearchWindows;
 class TextArea;
 class UiServices;
 
@@ -55,10 +56,12 @@ class frm_Main : public QMainWindow {
     void mnu_file_sub_Click(qint16 index);
     void mnu_quirna_sub_Click(qint16 index);
     void mnu_edit_sub_Click(qint16 index);
+    void mnu_search_sub_Click(qint16 index);
     void mnu_extra_sub_Click(qint16 index);
     void tb_Menubar_ButtonClick(const QString& key);
 
     TextArea* txtEdit() const { return txtEdit_; }
+    SearchWindows* searchWindows() const { return search_; }
     QToolBar* tb_Menubar() const { return tb_Menubar_; }
     const mdl_Function& state() const { return state_; }
 
@@ -78,6 +81,7 @@ class frm_Main : public QMainWindow {
     std::unique_ptr<QtUiServices> qtServices_;
     UiServices* ui_ = nullptr;
     std::unique_ptr<FileCommands> commands_;
+    SearchWindows* search_ = nullptr;
     CommandGate commandGate_;
 };
 

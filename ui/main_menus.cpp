@@ -31,7 +31,10 @@ const MenuDefinition& QuirnaMenu() {
     static const MenuDefinition definition{QStringLiteral("ログ編集(&L)"),
                                            {{0, QStringLiteral("前後逆転(&R)"), {}},
                                             {1, QStringLiteral("テイルカット(&/)"), {}},
-                                            {2, QStringLiteral("ライン挿入(&I)"), {}}}};
+                                            {2, QStringLiteral("ライン挿入(&I)"), {}},
+                                            {3, kSeparator, {}},
+                                            {4, QStringLiteral("一致する行を残す(&K)"), {}},
+                                            {5, QStringLiteral("一致する行を削除(&D)"), {}}}};
     return definition;
 }
 
@@ -41,6 +44,17 @@ const MenuDefinition& EditMenu() {
                                            {{0, QStringLiteral("コピー(&C)"), ctrl(Qt::Key_C)},
                                             {1, QStringLiteral("カット(&T)"), ctrl(Qt::Key_X)},
                                             {2, QStringLiteral("ペースト(&P)"), ctrl(Qt::Key_P)}}};
+    return definition;
+}
+
+const MenuDefinition& SearchMenu() {
+    static const MenuDefinition definition{
+        QStringLiteral("検索(&S)"),
+        {{0, QStringLiteral("検索(&F)…"), ctrl(Qt::Key_F)},
+         {1, QStringLiteral("次を検索(&N)"), QKeySequence(Qt::Key_F3)},
+         {2, QStringLiteral("前を検索(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+         {3, QStringLiteral("置換(&R)…"), ctrl(Qt::Key_H)},
+         {4, QStringLiteral("行へ移動(&G)…"), ctrl(Qt::Key_G)}}};
     return definition;
 }
 

@@ -27,6 +27,7 @@ struct MenuDefinition {
 const MenuDefinition& FileMenu();   // mnu_file_sub
 const MenuDefinition& QuirnaMenu(); // mnu_quirna_sub
 const MenuDefinition& EditMenu();   // mnu_edit_sub
+const MenuDefinition& SearchMenu(); // mnu_search_sub
 const MenuDefinition& ExtraMenu();  // mnu_extra_sub
 
 // Adds the menu to the bar, one QAction per item with its index in data() and its accelerator

@@ -170,6 +170,35 @@ std::unique_ptr<TextLoad> QtUiServices::BeginTextReplace(qsizetype sizeHint) {
     return std::make_unique<AreaTextLoad>(*this, textArea_.beginReplace(sizeHint));
 }
 
+UiServices::Selection QtUiServices::SelectionUtf8() {
+    return {qsizetype(textArea_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)),
+            qsizetype(textArea_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND))};
+}
+
+// The caret's end scrolls into view first and then the start, so that a match wider than the
+// view shows from its start.
+void QtUiServices::SelectUtf8(qsizetype start, qsizetype end) {
+    textArea_.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start),
+                            long(end));
+    textArea_.SendScintilla(QsciScintillaBase::SCI_SCROLLRANGE, static_cast<unsigned long>(end),
+                            long(start));
+}
+
+qsizetype QtUiServices::LineCount() {
+    return textArea_.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+}
+
+qsizetype QtUiServices::LineOfUtf8(qsizetype position) {
+    return textArea_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                   static_cast<unsigned long>(position));
+}
+
+qsizetype QtUiServices::LineStartUtf8(qsizetype line) {
+    const long start = textArea_.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                               static_cast<unsigned long>(line));
+    return start >= 0 ? start : textArea_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+}
+
 void QtUiServices::SetBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -56,6 +56,12 @@ class QtUiServices : public UiServices {
     void SetTextUtf8(QByteArrayView utf8) override;
     std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint) override;
     std::unique_ptr<TextLoad> BeginTextReplace(qsizetype sizeHint) override;
+    // The editor's own positions, which count UTF-8 bytes.
+    Selection SelectionUtf8() override;
+    void SelectUtf8(qsizetype start, qsizetype end) override;
+    qsizetype LineCount() override;
+    qsizetype LineOfUtf8(qsizetype position) override;
+    qsizetype LineStartUtf8(qsizetype line) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
     // How long work runs before its progress dialog shows; tests shorten it.

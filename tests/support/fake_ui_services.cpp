@@ -146,6 +146,17 @@ void FakeUiServices::SetBusy(bool busy) {
         ++busyCount;
 }
 
+UiServices::Selection FakeUiServices::SelectionUtf8() {
+    return {text.left(selStart).toUtf8().size(), text.left(selEnd).toUtf8().size()};
+}
+
+void FakeUiServices::SelectUtf8(qsizetype start, qsizetype end) {
+    calls << QStringLiteral("SelectUtf8");
+    const QByteArray utf8 = text.toUtf8();
+    selStart = QString::fromUtf8(utf8.first(start)).size();
+    selEnd = QString::fromUtf8(utf8.first(end)).size();
+}
+
 namespace {
 
 // Asks to stop after a scripted number of reports.

@@ -76,6 +76,9 @@ class FakeUiServices : public UiServices {
     void EndUndoStep() override;
     void ClearUndoHistory() override;
     void SetBusy(bool busy) override;
+    // The selection above, told in bytes of the text's UTF-8.
+    Selection SelectionUtf8() override;
+    void SelectUtf8(qsizetype start, qsizetype end) override;
 
     // --- long work: runs inline, at once; recorded as "RunLongWork" in calls and its label in
     // longWorkLabels. CancelRequested turns true after cancelLongWorkAfter Report calls of each

@@ -22,7 +22,9 @@ enum class Via { Index, MenuItem, Key, ButtonKey, Button };
 struct Route {
     const char* name;
     Via via;
-    int menu = 0;  // menu position (Index, MenuItem), or toolbar position (Button)
+    // Index: the handler (0 file, 1 log editing, 2 edit, 3 extra, 4 search); MenuItem: the
+    // menu's position in the bar; Button: the toolbar position.
+    int menu = 0;
     int index = 0; // item index
     QKeyCombination key = {};
     const char* buttonKey = "";
@@ -84,6 +86,8 @@ class DispatchTest : public ::testing::TestWithParam<Route> {
             return window->mnu_edit_sub_Click(index);
         case 3:
             return window->mnu_extra_sub_Click(index);
+        case 4:
+            return window->mnu_search_sub_Click(index);
         }
     }
 
@@ -127,6 +131,10 @@ class DispatchTest : public ::testing::TestWithParam<Route> {
             ran << QStringLiteral("Tailcut");
         if (fake.text.contains(QStringLiteral("--------------------")))
             ran << QStringLiteral("Lineins");
+        if (!fake.prompts.empty() && fake.text == QStringLiteral("x(y\r\n"))
+            ran << QStringLiteral("KeepLines");
+        if (!fake.prompts.empty() && fake.text == QStringLiteral("z\r\n"))
+            ran << QStringLiteral("DropLines");
         if (fake.clipboard == QStringLiteral("x") && fake.text == kOriginal)
             ran << QStringLiteral("Copy");
         if (fake.clipboard == QStringLiteral("x") && fake.text == QStringLiteral("(y\r\nz"))
@@ -179,7 +187,10 @@ const Route kRoutes[] = {
     {"quirna0", Via::Index, 1, 0, {}, "", "Reverse"},
     {"quirna1", Via::Index, 1, 1, {}, "", "Tailcut"},
     {"quirna2", Via::Index, 1, 2, {}, "", "Lineins"},
-    {"quirna3", Via::Index, 1, 3, {}, "", "Nothing"},
+    {"quirna3_separator", Via::Index, 1, 3, {}, "", "Nothing"},
+    {"quirna4", Via::Index, 1, 4, {}, "", "KeepLines"},
+    {"quirna5", Via::Index, 1, 5, {}, "", "DropLines"},
+    {"quirna6", Via::Index, 1, 6, {}, "", "Nothing"},
     {"edit0", Via::Index, 2, 0, {}, "", "Copy"},
     {"edit1", Via::Index, 2, 1, {}, "", "Cut"},
     {"edit2", Via::Index, 2, 2, {}, "", "Paste"},
@@ -187,6 +198,7 @@ const Route kRoutes[] = {
     {"extra0", Via::Index, 3, 0, {}, "", "About"},
     {"extra1", Via::Index, 3, 1, {}, "", "FolderChooser"},
     {"extra2", Via::Index, 3, 2, {}, "", "Nothing"},
+    {"search5", Via::Index, 4, 5, {}, "", "Nothing"},
     // the menu items themselves carry the right index to the right handler
     {"item_new", Via::MenuItem, 0, 0, {}, "", "NewDoc"},
     {"item_open", Via::MenuItem, 0, 1, {}, "", "Open"},
@@ -196,11 +208,14 @@ const Route kRoutes[] = {
     {"item_reverse", Via::MenuItem, 1, 0, {}, "", "Reverse"},
     {"item_tailcut", Via::MenuItem, 1, 1, {}, "", "Tailcut"},
     {"item_lineins", Via::MenuItem, 1, 2, {}, "", "Lineins"},
+    {"item_keep", Via::MenuItem, 1, 4, {}, "", "KeepLines"},
+    {"item_drop", Via::MenuItem, 1, 5, {}, "", "DropLines"},
     {"item_copy", Via::MenuItem, 2, 0, {}, "", "Copy"},
     {"item_cut", Via::MenuItem, 2, 1, {}, "", "Cut"},
     {"item_paste", Via::MenuItem, 2, 2, {}, "", "Paste"},
-    {"item_about", Via::MenuItem, 3, 0, {}, "", "About"},
-    {"item_folder", Via::MenuItem, 3, 1, {}, "", "FolderChooser"},
+    // 検索(&S) stands between 通常編集(&E) and その他
+    {"item_about", Via::MenuItem, 4, 0, {}, "", "About"},
+    {"item_folder", Via::MenuItem, 4, 1, {}, "", "FolderChooser"},
     // accelerators, pressed with the focus in the text area
     {"ctrl_n", Via::Key, 0, 0, ctrl(Qt::Key_N), "", "NewDoc"},
     {"ctrl_o", Via::Key, 0, 0, ctrl(Qt::Key_O), "", "Open"},
