@@ -36,14 +36,15 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file) {
            16;
 }
 
-TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
+TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset, qint64 end) {
     if (offset == 0 && startsWithMark(file))
         return TextEncoding::Utf8Bom;
     QByteArray buffer;
     // A CP932 file shows itself within a few bytes: the look ahead starts small.
     qsizetype want = kFirstLookBytes;
     for (qint64 at = offset;; want = std::min(2 * want, kSampleBytes)) {
-        const QByteArrayView bytes = file.peek(at, buffer, want);
+        const qsizetype ask = end < 0 ? want : qsizetype(std::min<qint64>(want, end - at));
+        const QByteArrayView bytes = file.peek(at, buffer, ask);
         const qsizetype complete = completeUtf8Prefix(bytes);
         if (!scanUtf8(bytes.first(complete)).valid)
             return TextEncoding::Cp932;

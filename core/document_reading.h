@@ -22,7 +22,8 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file);
 // detectEncoding of the whole file, knowing that every byte before `offset` is ASCII and the
 // one there is not: reads ahead only as far as it takes to decide (for a CP932 file, usually a
 // few bytes; for UTF-8, to the end).
-TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset);
+// With `end` >= 0 the file is taken to end there.
+TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset, qint64 end = -1);
 
 // How a document's text stands to its file's bytes at their end, so that bytes the file gains
 // later continue the text as if Open had read them too (see ReadGrowth).

@@ -80,6 +80,13 @@ std::unique_ptr<TextLoad> UiServices::BeginTextReplace(qsizetype sizeHint) {
     return std::make_unique<WholeTextLoad>(*this, sizeHint, true);
 }
 
+void UiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool) {
+    QByteArray text = TextUtf8().toByteArray();
+    text.chop(dropBytes);
+    text.append(utf8);
+    SetTextUtf8(text);
+}
+
 void UiServices::RunLongWork(const QString&, const std::function<void(WorkProgress&)>& work) {
     NeverCancelled progress;
     work(progress);

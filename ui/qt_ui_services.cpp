@@ -170,6 +170,11 @@ std::unique_ptr<TextLoad> QtUiServices::BeginTextReplace(qsizetype sizeHint) {
     return std::make_unique<AreaTextLoad>(*this, textArea_.beginReplace(sizeHint));
 }
 
+void QtUiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) {
+    ChangeBatch batch(*this);
+    textArea_.extendText(dropBytes, utf8, followEnd);
+}
+
 void QtUiServices::SetBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

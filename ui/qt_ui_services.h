@@ -56,6 +56,7 @@ class QtUiServices : public UiServices {
     void SetTextUtf8(QByteArrayView utf8) override;
     std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint) override;
     std::unique_ptr<TextLoad> BeginTextReplace(qsizetype sizeHint) override;
+    void ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
     // How long work runs before its progress dialog shows; tests shorten it.
