@@ -10,6 +10,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quirna {
 namespace {
@@ -67,31 +68,38 @@ FileHasher::~FileHasher() = default;
 
 FileHasher::FileHasher(const FileHasher& other)
     : state_(newState()), size_(other.size_), tail_(other.tail_) {
-    XXH3_copyState(state_.get(), other.state_.get());
+    if (other.state_)
+        XXH3_copyState(state_.get(), other.state_.get());
+    else
+        XXH3_128bits_reset(state_.get());
 }
 
 FileHasher& FileHasher::operator=(const FileHasher& other) {
-    if (this != &other) {
-        XXH3_copyState(state_.get(), other.state_.get());
-        size_ = other.size_;
-        tail_ = other.tail_;
-    }
+    if (this != &other)
+        *this = FileHasher(other);
     return *this;
 }
 
-// A moved-from hasher gets a fresh state of its own, so that it stays usable.
-FileHasher::FileHasher(FileHasher&& other) noexcept : FileHasher(other) {}
+// A moved-from hasher has no state; it makes a fresh one when it is used again.
+FileHasher::FileHasher(FileHasher&& other) noexcept
+    : state_(std::move(other.state_)), size_(std::exchange(other.size_, 0)),
+      tail_(std::move(other.tail_)) {}
 
 FileHasher& FileHasher::operator=(FileHasher&& other) noexcept {
-    std::swap(state_, other.state_);
-    std::swap(size_, other.size_);
-    std::swap(tail_, other.tail_);
+    state_ = std::move(other.state_);
+    size_ = std::exchange(other.size_, 0);
+    tail_ = std::move(other.tail_);
+    other.tail_.clear();
     return *this;
 }
 
 void FileHasher::add(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
+    if (!state_) {
+        state_.reset(newState());
+        XXH3_128bits_reset(state_.get());
+    }
     XXH3_128bits_update(state_.get(), bytes.data(), size_t(bytes.size()));
     size_ += bytes.size();
     if (bytes.size() >= kIdentityTailBytes) {
@@ -105,7 +113,8 @@ void FileHasher::add(QByteArrayView bytes) {
 
 QByteArray FileHasher::digest() const {
     XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state_.get()));
+    XXH128_canonicalFromHash(&canonical,
+                             state_ ? XXH3_128bits_digest(state_.get()) : XXH3_128bits(nullptr, 0));
     return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest);
 }
 

@@ -55,6 +55,14 @@ TEST(FileHasher, PiecesAndCopiesHashAsTheWholeDoes) {
     small.add("ab");
     small.add("c");
     EXPECT_EQ(small.tail(), QByteArray("abc"));
+
+    // What a move leaves behind starts afresh.
+    FileHasher moved = std::move(small);
+    EXPECT_EQ(moved.digest(), oneShotHash("abc"));
+    EXPECT_EQ(small.digest(), oneShotHash({}));
+    small.add("x");
+    EXPECT_EQ(small.digest(), oneShotHash("x"));
+    EXPECT_EQ(small.tail(), QByteArray("x"));
 }
 
 class CompareWithFileTest : public ::testing::Test {
