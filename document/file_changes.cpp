@@ -12,6 +12,17 @@ namespace {
 
 const QString kReadingGrowth = QStringLiteral("追記された行を読み込んでいます…");
 
+// A growth of up to this many bytes is read on the GUI thread: a few milliseconds, where long
+// work would hold back the user's keys and clicks for as long (a log followed as it is written
+// grows by a little at a time). A larger one runs as long work, behind its progress dialog.
+constexpr qint64 kReadInPlaceBytes = qint64(4) * 1024 * 1024;
+
+class NeverCancelled : public WorkProgress {
+  public:
+    void Report(qint64, qint64) override {}
+    bool CancelRequested() const override { return false; }
+};
+
 } // namespace
 
 FileChanges::FileChanges(UiServices& ui, mdl_Function& state, FileCommands& commands)
@@ -33,15 +44,22 @@ void FileChanges::Check(bool mayAsk, bool followEnd) {
         askAboutChange(change);
 }
 
-// Reads the new bytes off the GUI thread, then puts them at the text's end in one step, so that
-// a failure or a cancel leaves the document as it was.
+// Reads the new bytes, then puts them at the text's end in one step, so that a failure or a
+// cancel leaves the document as it was.
 bool FileChanges::loadGrowth(bool followEnd) {
     std::optional<DocumentGrowth> growth;
+    const auto read = [&](WorkProgress& progress) {
+        growth =
+            ReadGrowth(state_.strFilePath, state_.fileIdentity, state_.fileContinuation, progress);
+    };
     try {
-        ui_.RunLongWork(kReadingGrowth, [&](WorkProgress& progress) {
-            growth = ReadGrowth(state_.strFilePath, state_.fileIdentity, state_.fileContinuation,
-                                progress);
-        });
+        const qint64 grown = StatFileIdentity(state_.strFilePath).size - state_.fileIdentity.size;
+        if (grown <= kReadInPlaceBytes) {
+            NeverCancelled progress;
+            read(progress);
+        } else {
+            ui_.RunLongWork(kReadingGrowth, read);
+        }
         if (!growth)
             return false;
         ui_.ExtendTextUtf8(state_.fileContinuation.unfinished.size(), growth->text, followEnd);

@@ -277,5 +277,40 @@ TEST(GrowthOfADocument, AFailureIsToldOnce) {
     EXPECT_EQ(s.state.intDocChanged, kFalse);
 }
 
+// A large growth is read as long work, which the user may stop: the text stays as it was, and
+// nothing more is loaded until the document matches its file again.
+TEST(GrowthOfADocument, ALargeOneRunsAsLongWorkThatCanBeStopped) {
+    QByteArray large;
+    while (large.size() < 5 * 1024 * 1024)
+        large += "12:00 一行のログ,そのあと\r\n";
+    for (const bool cancel : {false, true}) {
+        GrowthSession s;
+        WriteBytes(s.log, "a\r\n");
+        s.open(s.log);
+        s.ui.longWorkLabels.clear();
+        s.ui.cancelLongWorkAfter = cancel ? 0 : -1;
+        appendTo(s.log, large);
+        s.check();
+        EXPECT_EQ(s.ui.longWorkLabels,
+                  QStringList{QStringLiteral("追記された行を読み込んでいます…")});
+        EXPECT_TRUE(s.ui.messages.empty());
+        EXPECT_EQ(s.state.intDocChanged, kFalse);
+        if (!cancel) {
+            EXPECT_EQ(s.ui.text, s.textOfWholeFile());
+            continue;
+        }
+        EXPECT_EQ(s.ui.text, QStringLiteral("a"));
+        s.ui.cancelLongWorkAfter = -1;
+        appendTo(s.log, "b\r\n");
+        s.check();
+        EXPECT_EQ(s.ui.text, QStringLiteral("a"));
+        s.ui.messageAnswers.push_back(msg::kYes); // the file changed since: overwrite it
+        s.commands.subSave(0);
+        appendTo(s.log, "c\r\n");
+        s.check();
+        EXPECT_EQ(s.ui.text, QStringLiteral("a\r\nc"));
+    }
+}
+
 } // namespace
 } // namespace quirna::test
