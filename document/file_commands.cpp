@@ -175,7 +175,11 @@ bool FileCommands::save(qint16 inSaveMode) {
 
 void FileCommands::chooseSavePath() {
     ensureSaveDir();
-    state_.strFilePath = ui_.ShowFileDialog(dialogRequest(FileDialogKind::Save, kSaveTitle));
+    const QString path = ui_.ShowFileDialog(dialogRequest(FileDialogKind::Save, kSaveTitle));
+    // What is known of the earlier file says nothing of another one, should the save fail.
+    if (path != state_.strFilePath)
+        forgetFile();
+    state_.strFilePath = path;
     state_.filePathHoldsDocument = true;
 }
 

@@ -63,6 +63,15 @@ TEST(FileIdentityOfDocument, SaveHashesTheMarkAndTheLineEnd) {
     expectMatchesFile(s.state.fileIdentity, file);
 }
 
+TEST(FileIdentityOfDocument, AFailedSaveAsForgetsTheEarlierFile) {
+    DocumentSession s;
+    s.open(s.fileWith(QStringLiteral("a.txt"), "a\r\n"));
+    s.ui.messageAnswers.push_back(msg::kOk);
+    s.saveAs(s.path(QStringLiteral("no folder/b.txt")));
+    EXPECT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_FALSE(s.state.fileIdentity.known);
+}
+
 TEST(FileIdentityOfDocument, AFailedOpenForgetsTheEarlierFile) {
     DocumentSession s;
     s.open(s.fileWith(QStringLiteral("a.txt"), "a\r\n"));
