@@ -142,5 +142,40 @@ TEST_F(FileChangeTest, ARewrittenFileIsAskedAboutOnce) {
     EXPECT_EQ(window().state().intDocChanged, kFalse);
 }
 
+// A CP932 log with a line typed at its end, to which a server then appends: Ctrl+S asks before
+// writing over the appended line, and いいえ keeps the file whole and the document changed.
+TEST(SaveOverAGrownLog, CtrlSAsksAndNoKeepsTheAppendedLine) {
+    QTemporaryDir files;
+    const QString log = files.filePath(QStringLiteral("cp932.log"));
+    const QByteArray appended = QByteArrayLiteral(
+        "\x83\x54\x81\x5b\x83\x6f\x82\xaa\x92\xc7\x8b\x4c\x82\xb5\x82\xbd\x8d\x73\r\n");
+    WriteBytes(log, QByteArrayLiteral("12:00 \x8a\x4a\x8e\x6e\r\n")); // 12:00 開始
+    RealWindow real;
+    real.showWithFocusInText();
+    real.window->openFile(log);
+    ASSERT_EQ(real.text().wholeText(), QStringLiteral("12:00 開始"));
+    real.text().SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(&real.text(), Qt::Key_Return);
+    QTest::keyClicks(&real.text(), QStringLiteral("typed"));
+    appendTo(log, appended);
+    const QByteArray onDisk = ReadBytes(log);
+
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::No);
+    QTest::keyClick(&real.text(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.boxes[0].text.contains(log));
+    EXPECT_EQ(ReadBytes(log), onDisk);
+    EXPECT_EQ(real.window->state().intDocChanged, kTrue);
+
+    answers.thenPress(QMessageBox::Yes);
+    real.showWithFocusInText(); // back from the question box
+    QTest::keyClick(&real.text(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answers.boxes.size(), 2u);
+    EXPECT_EQ(ReadBytes(log), QByteArrayLiteral("12:00 \x8a\x4a\x8e\x6e\r\ntyped\r\n"));
+    EXPECT_EQ(real.window->state().intDocChanged, kFalse);
+    EXPECT_EQ(answers.unexpected, 0);
+}
+
 } // namespace
 } // namespace quirna::test
