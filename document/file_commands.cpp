@@ -112,6 +112,7 @@ void FileCommands::OpenDocument(const QString& path) {
 // fit in memory is refused before anything is loaded. For a large file ReadDocument appends to
 // the load on a second thread while it decodes the next chunk (TextLoad::Append allows one
 // thread other than the GUI thread, and it is always the same one).
+// The load keeps room beyond the text for what the file gains while it is open (OpenGrowthRoom).
 // Gives about how many bytes the text takes; `end` gets how the reading ended.
 qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding,
                                   DocumentFileEnd& end) {
@@ -122,7 +123,7 @@ qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding,
         utf8Bytes = EstimateDocumentUtf8Bytes(*file);
     });
     checkMemory(path, utf8Bytes);
-    const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(utf8Bytes);
+    const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(utf8Bytes + OpenGrowthRoom(utf8Bytes));
     ui_.RunLongWork(kReading, [&](WorkProgress& progress) {
         encoding = ReadDocument(
             *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress,
