@@ -36,14 +36,15 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file) {
            16;
 }
 
-TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
+TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset, qint64 end) {
     if (offset == 0 && startsWithMark(file))
         return TextEncoding::Utf8Bom;
     QByteArray buffer;
     // A CP932 file shows itself within a few bytes: the look ahead starts small.
     qsizetype want = kFirstLookBytes;
     for (qint64 at = offset;; want = std::min(2 * want, kSampleBytes)) {
-        const QByteArrayView bytes = file.peek(at, buffer, want);
+        const qsizetype ask = end < 0 ? want : qsizetype(std::min<qint64>(want, end - at));
+        const QByteArrayView bytes = file.peek(at, buffer, ask);
         const qsizetype complete = completeUtf8Prefix(bytes);
         if (!scanUtf8(bytes.first(complete)).valid)
             return TextEncoding::Cp932;
@@ -55,31 +56,49 @@ TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
 
 namespace {
 
+// The decoder as it stands before its finish goes into `end`, without callbacks.
+void keepEnd(ChunkedFileReader& file, const DocumentDecoder& decoder, FileHasher& hasher,
+             DocumentFileEnd& end) {
+    end.identity = IdentityOfHashedFile(StatOpenFile(file.handle()), hasher);
+    end.continuation.unfinished = decoder.unfinishedEnd();
+    end.continuation.decoder.emplace(decoder);
+    end.continuation.decoder->rebind({}, {});
+    end.continuation.hasher = std::move(hasher);
+}
+
 TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
-                        WorkProgress& progress, qsizetype chunkBytes) {
+                        WorkProgress& progress, qsizetype chunkBytes, DocumentFileEnd* end) {
     DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },
                             sink);
+    std::optional<FileHasher> hasher;
+    if (end)
+        hasher.emplace();
     QByteArray buffer;
     for (;;) {
         progress.ThrowIfCancelled();
         const QByteArrayView chunk = file.next(buffer, chunkBytes);
         if (chunk.isEmpty())
             break;
+        if (hasher)
+            hasher->add(chunk);
         decoder.decode(chunk);
         progress.Report(file.position(), std::max(file.size(), file.position()));
     }
+    if (end)
+        keepEnd(file, decoder, *hasher, *end);
     return decoder.finish();
 }
 
 } // namespace
 
 TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
-                          WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom) {
+                          WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom,
+                          DocumentFileEnd* end) {
     if (file.size() < overlapFrom)
-        return readChunks(file, sink, progress, chunkBytes);
+        return readChunks(file, sink, progress, chunkBytes, end);
     PiecePipeline pipeline(sink);
     const TextEncoding encoding = readChunks(
-        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes);
+        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes, end);
     pipeline.finish();
     return encoding;
 }

@@ -9,6 +9,7 @@
 #include "core/piece_pipeline.h"
 #include "core/program_folder.h"
 #include "core/utf8_builders.h"
+#include "core/work_file_lock.h"
 
 #include <algorithm>
 #include <memory>
@@ -252,6 +253,8 @@ std::unique_ptr<TextLoad> transformThroughWorkFile(UiServices& ui, RecordFiles& 
     std::unique_ptr<TextLoad> load;
     try {
         ui.RunLongWork(kEditing, [&](WorkProgress& progress) {
+            // Another copy of the program may be writing and reading the same work file.
+            const WorkFileLock lock(path, progress);
             load = buildThroughWorkFile(ui, files, path, text, encoding, makeBuilder, estimate,
                                         progress);
             if (removeWorkFile)

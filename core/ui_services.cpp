@@ -137,6 +137,13 @@ qsizetype UiServices::LineStartUtf8(qsizetype line) {
     return found;
 }
 
+void UiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool) {
+    QByteArray text = TextUtf8().toByteArray();
+    text.chop(dropBytes);
+    text.append(utf8);
+    SetTextUtf8(text);
+}
+
 void UiServices::RunLongWork(const QString&, const std::function<void(WorkProgress&)>& work) {
     NeverCancelled progress;
     work(progress);

@@ -150,6 +150,11 @@ class UiServices {
     virtual qsizetype LineCount();
     virtual qsizetype LineOfUtf8(qsizetype position);
     virtual qsizetype LineStartUtf8(qsizetype line);
+    // Text that the document's file gained at its end: replaces the last `dropBytes` bytes of
+    // the text (the end that was unfinished) with `utf8`, raising Change. It is no undo step and
+    // leaves the undo history as it is, every step of which lies before the end. The caret and
+    // the view stay, but with `followEnd` a caret on the last line goes to the new end, in view.
+    virtual void ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd);
 
     // Runs `work` off the GUI thread and returns when it has ended, throwing what it threw.
     // Meanwhile the window repaints and can be moved but takes no input, so no other command

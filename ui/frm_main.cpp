@@ -1,6 +1,7 @@
 #include "ui/frm_main.h"
 
 #include "core/log_transformations.h"
+#include "document/file_changes.h"
 #include "document/file_commands.h"
 #include "document/search_commands.h"
 #include "document/settings_file.h"
@@ -15,9 +16,13 @@
 #include "ui/search_windows.h"
 #include "ui/text_area.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFileSystemWatcher>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace quirna {
@@ -58,11 +63,13 @@ frm_Main::frm_Main(const Setup& setup, QWidget* parent) : QMainWindow(parent) {
         qtServices_->setExitAction(setup.exitAction);
     ui_ = setup.services ? setup.services : qtServices_.get();
     commands_ = std::make_unique<FileCommands>(*ui_, files_, state_);
+    fileChanges_ = std::make_unique<FileChanges>(*ui_, state_, *commands_);
     ui_->SetChangeHandler([this] { commands_->OnTextChange(); });
     search_ =
         new SearchWindows(*this, *txtEdit_, *ui_,
                           [this](const std::function<void()>& command) { dispatch(command); });
     buildMenus();
+    buildFileWatch();
     // The load step, which ends by setting the new-document caption.
     dispatch([this] { LoadSettings(*ui_, files_, state_); });
 }
@@ -105,11 +112,33 @@ void frm_Main::buildWindow() {
 
 void frm_Main::buildMenus() {
     QMenuBar& bar = *menuBar();
-    AddMenu(bar, FileMenu(), [this](qint16 index) { mnu_file_sub_Click(index); });
+    QMenu* fileMenu = AddMenu(bar, FileMenu(), [this](qint16 index) { mnu_file_sub_Click(index); });
+    for (QAction* action : fileMenu->actions())
+        if (action->isCheckable())
+            followAction_ = action;
     AddMenu(bar, QuirnaMenu(), [this](qint16 index) { mnu_quirna_sub_Click(index); });
     AddMenu(bar, EditMenu(), [this](qint16 index) { mnu_edit_sub_Click(index); });
     AddMenu(bar, SearchMenu(), [this](qint16 index) { mnu_search_sub_Click(index); });
     AddMenu(bar, ExtraMenu(), [this](qint16 index) { mnu_extra_sub_Click(index); });
+}
+
+// The watcher reports every write of a busy log: one look a little later serves a burst of them.
+void frm_Main::buildFileWatch() {
+    fileWatcher_ = new QFileSystemWatcher(this);
+    watcherCheck_ = new QTimer(this);
+    watcherCheck_->setSingleShot(true);
+    watcherCheck_->setInterval(50);
+    // A report that comes in after 追従 was turned off is no longer wanted.
+    const auto checkWhileFollowing = [this] {
+        if (following_)
+            checkDocumentFile();
+    };
+    connect(watcherCheck_, &QTimer::timeout, this, checkWhileFollowing);
+    connect(fileWatcher_, &QFileSystemWatcher::fileChanged, watcherCheck_,
+            qOverload<>(&QTimer::start));
+    followTimer_ = new QTimer(this);
+    followTimer_->setInterval(kFollowIntervalMs);
+    connect(followTimer_, &QTimer::timeout, this, checkWhileFollowing);
 }
 
 void frm_Main::subNewDoc() {
@@ -160,7 +189,42 @@ void frm_Main::openDroppedFiles(const QStringList& paths) {
 void frm_Main::dispatch(const std::function<void()>& command) {
     if (!commandGate_.running())
         txtEdit_->commitComposition();
-    commandGate_.Run(*ui_, command);
+    if (commandGate_.Run(*ui_, command))
+        watchDocumentFile();
+}
+
+void frm_Main::toggleFollow() {
+    following_ = !following_;
+    if (following_) {
+        followTimer_->start();
+        fileChanges_->Check(isActiveWindow(), true);
+    } else {
+        followTimer_->stop();
+    }
+}
+
+// Never within another command (whose dialog or long work this came through: it may be reading
+// the text), and never while a composition is open, whose provisional text stands in the
+// document where new lines would go.
+void frm_Main::checkDocumentFile() {
+    if (commandGate_.running() || txtEdit_->isComposing())
+        return;
+    commandGate_.Run(*ui_, [this] { fileChanges_->Check(isActiveWindow(), following_); });
+    watchDocumentFile();
+}
+
+// While following, the watcher watches the document's file. It forgets a file that is
+// deleted or renamed, so the path is given again whenever it is missing.
+void frm_Main::watchDocumentFile() {
+    const QStringList watched = fileWatcher_->files();
+    const bool watch = following_ && state_.filePathHoldsDocument && state_.fileIdentity.known;
+    const QStringList wanted = watch ? QStringList{state_.strFilePath} : QStringList{};
+    if (watched == wanted)
+        return;
+    if (!watched.isEmpty())
+        fileWatcher_->removePaths(watched);
+    if (watch)
+        fileWatcher_->addPath(state_.strFilePath);
 }
 
 void frm_Main::mnu_file_sub_Click(qint16 index) {
@@ -175,6 +239,11 @@ void frm_Main::mnu_file_sub_Click(qint16 index) {
         return dispatch([this] { subSave(1); });
     case 5:
         return dispatch([this] { subExit(); });
+    case 6:
+        dispatch([this] { toggleFollow(); });
+        // The item checks itself when chosen; it shows the mode whether or not it changed.
+        followAction_->setChecked(following_);
+        return;
     default:
         return;
     }
@@ -258,6 +327,12 @@ void frm_Main::showFolderChooser() {
     // Built anew at every opening, so it always starts on the current folder.
     frmDirSel chooser(state_, this);
     ui_->ShowModalWindow(chooser);
+}
+
+void frm_Main::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        checkDocumentFile();
 }
 
 void frm_Main::closeEvent(QCloseEvent* event) {

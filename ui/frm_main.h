@@ -9,10 +9,13 @@
 #include <functional>
 #include <memory>
 
+class QFileSystemWatcher;
+class QTimer;
 class QToolBar;
 
 namespace quirna {
 
+class FileChanges;
 class FileCommands;
 class QtUiServices;
 class SearchWindows;
@@ -64,15 +67,27 @@ class frm_Main : public QMainWindow {
     SearchWindows* searchWindows() const { return search_; }
     QToolBar* tb_Menubar() const { return tb_Menubar_; }
     const mdl_Function& state() const { return state_; }
+    // Whether 追従 is on: the document's file is watched, and what it gains comes in.
+    bool following() const { return following_; }
+
+    // How often a followed file is looked at besides what the watcher tells (it misses appends
+    // on some file systems): within a second of a write, the new lines show.
+    static constexpr int kFollowIntervalMs = 500;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The window made active again looks at the document's file.
+    void changeEvent(QEvent* event) override;
 
   private:
     void buildWindow();
     void buildMenus();
+    void buildFileWatch();
     void dispatch(const std::function<void()>& command);
     void showFolderChooser();
+    void toggleFollow();
+    void checkDocumentFile();
+    void watchDocumentFile();
 
     mdl_Function state_;
     RecordFiles files_;
@@ -82,7 +97,13 @@ class frm_Main : public QMainWindow {
     UiServices* ui_ = nullptr;
     std::unique_ptr<FileCommands> commands_;
     SearchWindows* search_ = nullptr;
+    std::unique_ptr<FileChanges> fileChanges_;
     CommandGate commandGate_;
+    QAction* followAction_ = nullptr;
+    QFileSystemWatcher* fileWatcher_ = nullptr;
+    QTimer* followTimer_ = nullptr;
+    QTimer* watcherCheck_ = nullptr; // gathers the watcher's reports of a burst of writes
+    bool following_ = false;
 };
 
 } // namespace quirna

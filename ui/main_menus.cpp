@@ -23,6 +23,7 @@ const MenuDefinition& FileMenu() {
                                             {2, QStringLiteral("上書き保存(&S)"), ctrl(Qt::Key_S)},
                                             {3, QStringLiteral("名前を付けて保存(&V)"), {}},
                                             {4, kSeparator, {}},
+                                            {6, QStringLiteral("追従(&W)"), {}, true},
                                             {5, QStringLiteral("終了(&Q)"), ctrl(Qt::Key_Q)}}};
     return definition;
 }
@@ -76,6 +77,7 @@ QMenu* AddMenu(QMenuBar& bar, const MenuDefinition& definition, std::function<vo
         action->setData(QVariant::fromValue(item.index));
         action->setShortcut(item.accelerator);
         action->setShortcutVisibleInContextMenu(true);
+        action->setCheckable(item.checkable);
         QObject::connect(action, &QAction::triggered, menu,
                          [action, click] { click(action->data().value<qint16>()); });
     }

@@ -17,6 +17,7 @@ struct MenuItem {
     qint16 index;
     QString caption;
     QKeySequence accelerator;
+    bool checkable = false; // a check item, which shows whether its mode is on
 };
 
 struct MenuDefinition {

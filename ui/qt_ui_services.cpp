@@ -199,6 +199,11 @@ qsizetype QtUiServices::LineStartUtf8(qsizetype line) {
     return start >= 0 ? start : textArea_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
 }
 
+void QtUiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) {
+    ChangeBatch batch(*this);
+    textArea_.extendText(dropBytes, utf8, followEnd);
+}
+
 void QtUiServices::SetBusy(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -183,6 +183,45 @@ void TextArea::insertInPieces(QByteArrayView bytes) {
     }
 }
 
+// Undo collection is off for the change, and the history kept: every step in it lies before the
+// end, where nothing moves. Scintilla's room beyond the text (a load reserves some) takes the
+// new lines without moving the text, so the cost is that of the new part.
+void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) {
+    const qsizetype length = SendScintilla(SCI_GETLENGTH);
+    dropBytes = std::clamp<qsizetype>(dropBytes, 0, length);
+    const bool large = SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_TEXT_LARGE;
+    if (!large && length - dropBytes + utf8.size() > TextAreaLoad::kLargestNormalDocument) {
+        throw Failure(Failure::kFileTooLarge,
+                      QStringLiteral("文書が大きすぎるため、追記された行を読み込めません。"));
+    }
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const bool caretOnLastLine =
+        SendScintilla(SCI_GETANCHOR) == caret &&
+        SendScintilla(SCI_LINEFROMPOSITION, caret) == SendScintilla(SCI_GETLINECOUNT) - 1;
+    const bool quiet = !QAccessible::isActive();
+    const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+    if (quiet)
+        SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    if (dropBytes > 0)
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(length - dropBytes), dropBytes);
+    for (qsizetype done = 0; done < utf8.size(); done += TextAreaLoad::kPieceBytes) {
+        const qsizetype piece = std::min(TextAreaLoad::kPieceBytes, utf8.size() - done);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), utf8.data() + done);
+    }
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    if (quiet) {
+        SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+        if (dropBytes > 0 || !utf8.isEmpty())
+            emit textChanged();
+    }
+    if (followEnd && caretOnLastLine) {
+        SendScintilla(SCI_SETEMPTYSELECTION,
+                      static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH)));
+        SendScintilla(SCI_SCROLLCARET);
+    }
+}
+
 void TextArea::clearUndoHistory() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     history_->forgetOtherDocuments();

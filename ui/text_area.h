@@ -50,6 +50,11 @@ class TextArea : public QsciScintilla {
     // The same, but its commit() replaces the whole text as one undo step.
     std::unique_ptr<TextAreaLoad> beginReplace(qsizetype sizeHint);
 
+    // Text that the document's file gained: replaces the last `dropBytes` bytes with `utf8`,
+    // as no undo step (see UiServices::ExtendTextUtf8). The caret and the view stay; with
+    // `followEnd` a caret on the last line, with nothing selected, goes to the new end, in view.
+    void extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd);
+
     // Undo and redo, across whole-text replaces too (see DocumentHistory). The key map and the
     // context menu come here as well.
     void undo() override;

@@ -149,6 +149,7 @@ struct ExpectedItem {
     qint16 index;
     const char* caption;
     const char* accelerator; // "" for none
+    bool checkable = false;
 };
 
 struct ExpectedMenu {
@@ -164,6 +165,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsIndexesAndAccelerators) {
           {2, "上書き保存(&S)", "Ctrl+S"},
           {3, "名前を付けて保存(&V)", ""},
           {4, "-", ""},
+          {6, "追従(&W)", "", true},
           {5, "終了(&Q)", "Ctrl+Q"}}},
         {"ログ編集(&L)",
          {{0, "前後逆転(&R)", ""},
@@ -195,7 +197,8 @@ TEST_F(WindowTest, MenusHoldTheirItemsIndexesAndAccelerators) {
             SCOPED_TRACE(want.caption);
             EXPECT_TRUE(item->isEnabled());
             EXPECT_TRUE(item->isVisible());
-            EXPECT_FALSE(item->isCheckable());
+            EXPECT_EQ(item->isCheckable(), want.checkable);
+            EXPECT_FALSE(item->isChecked());
             if (QString::fromUtf8(want.caption) == QStringLiteral("-")) {
                 EXPECT_TRUE(item->isSeparator());
                 EXPECT_FALSE(item->data().isValid()); // no command is bound to it
