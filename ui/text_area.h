@@ -9,6 +9,7 @@
 namespace quirna {
 
 class DocumentHistory;
+struct Preedit;
 class TextAreaLoad;
 
 // txtEdit: a plain multi-line text area on QScintilla. The text is held as UTF-8 and line ends
@@ -83,17 +84,21 @@ class TextArea : public QsciScintilla {
 
   protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void applyInputMethodEvent(QInputMethodEvent& event);
     qsizetype committedLength() const;
+    long preeditStartAfter(const QInputMethodEvent& event) const;
+    Preedit shownPreedit() const;
 
     bool takeHistoryKey(QKeyEvent& event);
     void selectAllText();
 
-    QString preedit_; // the composition that the document holds, "" when none is open
+    QString preedit_;        // the composition that the document holds, "" when none is open
+    long preeditStart_ = -1; // where the document holds it
 
     // Makes the documents that loads fill. Scintilla 3.10 forgets how many lines the shown
     // document has whenever the editor that shows it creates another document (the view would
