@@ -2,6 +2,7 @@
 
 #include "ui/text_area.h"
 
+#include "ui/text_area_accessibility.h"
 #include "ui/text_area_surrounding_text.h"
 
 #include <QGuiApplication>
@@ -63,6 +64,7 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     }
     if (takeHistoryKey(*event))
         return;
+    const CheapEditNotices notices(*this);
     QsciScintilla::keyPressEvent(event);
 }
 
@@ -77,6 +79,7 @@ void TextArea::applyInputMethodEvent(QInputMethodEvent& event) {
     }
     const qsizetype committedBefore = committedLength();
     {
+        const CheapEditNotices notices(*this);
         const QSignalBlocker quiet(this);
         QsciScintilla::inputMethodEvent(&event);
     }

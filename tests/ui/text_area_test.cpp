@@ -143,6 +143,26 @@ TEST(TextArea, HasAPlainAccessibleWhileNoAssistiveToolListens) {
     EXPECT_EQ(accessible->textInterface(), nullptr);
 }
 
+// QScintilla would also count the characters up to every edit for assistive tools; keys and
+// undo edit with Scintilla telling only of each edit's beginning, and raise textChanged for each
+// once the key is done. Edits made otherwise are told of as they are done.
+TEST(TextArea, KeysAndUndoRaiseAChangeForEachEditOnceTheTextChanged) {
+    TextArea area;
+    area.show();
+    area.setFocus();
+    area.setText(QStringLiteral("abc"));
+    area.SendScintilla(QsciScintillaBase::SCI_SETSEL, 1, 3);
+    QStringList seen;
+    QObject::connect(&area, &QsciScintilla::textChanged, [&] { seen << area.wholeText(); });
+
+    QTest::keyClick(&area, Qt::Key_X); // "bc" deleted, "x" inserted
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    area.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "0");
+
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("ax"), QStringLiteral("ax"), QStringLiteral("abc"),
+                                 QStringLiteral("abc"), QStringLiteral("0abc")}));
+}
+
 TEST(TextArea, TextUtf8IsTheTextInTheEditorsOwnBuffer) {
     TextArea area;
     EXPECT_TRUE(area.textUtf8().isEmpty());
