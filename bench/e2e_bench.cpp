@@ -3,7 +3,8 @@
 // own peak memory and the memory left afterwards, beside cat, cp and iconv on the same files in
 // the same run. Each step is set against its shell counterpart (Open against
 // iconv -f CP932 -t UTF-8, Save against iconv -f UTF-8 -t CP932, each transformation against
-// iconv | tac | iconv) and against the goals for 100 MB and 1 GB logs.
+// iconv | tac | iconv) and against the goals for 100 MB and 1 GB logs. ImeKey, one key of an
+// input method's composition at the end of the opened log, is set against the same on a 1 MB log.
 //   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100; e.g. e2e_bench 1 100 1000)
 // The editor's steps run in a forked child, one child per run and size, in the order Open,
 // Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -67,6 +69,7 @@ struct StepFigures {
 
 struct ChildFigures {
     std::array<StepFigures, kStepCount> steps;
+    StepFigures imeKey;
     long startKb = 0; // resident size before Open, the window shown
     qint64 textBytes = 0;
     qint64 savedBytes = 0;
@@ -83,6 +86,41 @@ template <typename F> StepFigures measureStep(F&& step) {
     figures.peakKb = statusKb("VmHWM");
     figures.afterKb = statusKb("VmRSS");
     return figures;
+}
+
+// One key of a composition at the end of the text, as an input method drives it: the preedit
+// replaced, then the platform plugin's questions about the caret and the text around it (it asks
+// them all after every update), then the repaint. The mean over the composition's keys, best of
+// three compositions after one that fills the glyph caches; each composition is cancelled, so the
+// text stays as it was.
+StepFigures measureImeKey(TextArea& area) {
+    area.setFocus();
+    area.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QCoreApplication::processEvents();
+    const QStringList keys = {
+        QStringLiteral("k"),    QStringLiteral("か"),    QStringLiteral("かn"),
+        QStringLiteral("かん"), QStringLiteral("かんj"), QStringLiteral("かんじ"),
+        QStringLiteral("漢字"),
+    };
+    StepFigures best;
+    for (int run = 0; run < 4; ++run) {
+        StepFigures figures = measureStep([&] {
+            for (const QString& preedit : keys) {
+                QInputMethodEvent key(preedit, {});
+                QCoreApplication::sendEvent(&area, &key);
+                QInputMethodQueryEvent questions(Qt::ImQueryAll);
+                QCoreApplication::sendEvent(&area, &questions);
+                QCoreApplication::processEvents();
+            }
+        });
+        figures.seconds /= keys.size();
+        QInputMethodEvent cancel;
+        QCoreApplication::sendEvent(&area, &cancel);
+        QCoreApplication::processEvents();
+        if (run == 1 || (run > 1 && figures.seconds < best.seconds))
+            best = figures;
+    }
+    return best;
 }
 
 ChildFigures runEditor(const QString& logPath, const QString& folder) {
@@ -111,6 +149,7 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
         commands.subOpen();
     });
     figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
+    figures.imeKey = measureImeKey(*textArea);
     const QString savedPath = folder + QStringLiteral("/saved.txt");
     figures.steps[kSave] = measureStep([&] {
         ui.nextPath = savedPath;
@@ -158,6 +197,7 @@ struct SizeFigures {
     int megabytes = 0;
     std::array<double, kToolCount> tools{};
     ChildFigures editor;
+    StepFigures imeKeyOn1Mb; // ImeKey's reference
 };
 
 // The best time of each step over the runs; the peaks of the run with the best Open.
@@ -171,6 +211,14 @@ ChildFigures bestEditor(const QString& logPath, const QString& folder, int runs)
     return best;
 }
 
+// ImeKey on a 1 MB log, from an editor run of its own.
+StepFigures imeKeyOn1Mb(const QString& folder) {
+    const QString logPath = writeCp932Log(folder, 1);
+    const StepFigures figures = runEditorInChild(logPath, folder).imeKey;
+    QFile::remove(logPath);
+    return figures;
+}
+
 SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
     SizeFigures figures;
     figures.megabytes = megabytes;
@@ -181,6 +229,7 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
     timeShell("iconv -f CP932 -t UTF-8 " + shellQuote(logPath) + " > " + shellQuote(utf8Path));
     figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
     figures.editor = bestEditor(logPath, folder, runs);
+    figures.imeKeyOn1Mb = megabytes == 1 ? figures.editor.imeKey : imeKeyOn1Mb(folder);
     for (const QString& path : {logPath, utf8Path, copyPath})
         QFile::remove(path);
     return figures;
@@ -233,6 +282,20 @@ const char* goalBaseName(int step) {
     return step == kOpen ? "iconv-dec" : step == kSave ? "iconv-enc" : "pipeline";
 }
 
+// A composition key costs the same at any size: at most 1.5 times that on a 1 MB log, and at
+// most 16 ms (a frame), wherever the other steps have goals.
+void printImeKey(const SizeFigures& size, const Goals& goals) {
+    const StepFigures& figures = size.editor.imeKey;
+    const double ratio = figures.seconds / size.imeKeyOn1Mb.seconds;
+    std::printf("   %-8s %8.5f %8.6f %9s %6.2f ", "ImeKey", figures.seconds,
+                figures.seconds / size.megabytes, "1 MB log", ratio);
+    if (goals.name)
+        std::printf("%5.1fx %5s", 1.5, verdict(ratio <= 1.5 && figures.seconds <= 0.016));
+    else
+        std::printf("%6s %5s", "-", "");
+    std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
+}
+
 void printSize(const SizeFigures& size) {
     // A log that Open refused leaves nothing to judge.
     const bool opened = size.editor.textBytes > 0;
@@ -265,6 +328,7 @@ void printSize(const SizeFigures& size) {
             std::printf("%6s %5s", "-", "");
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
+    printImeKey(size, goals);
 
     // Peaks are the whole process's, the window included (its size alone is printed above).
     const double openPeak = mb(size.editor.steps[kOpen].peakKb);
