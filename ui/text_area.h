@@ -58,6 +58,13 @@ class TextArea : public QsciScintilla {
     bool canUndo() const;
     bool canRedo() const;
 
+    // Edits of the selection (the window's Cut and Paste, the context menu), told of cheaply
+    // while no assistive tool listens (see CheapEditNotices).
+    void cut() override;
+    void paste() override;
+    void removeSelectedText() override;
+    void replaceSelectedText(const QString& text) override;
+
   private:
     friend class TextAreaLoad;
 

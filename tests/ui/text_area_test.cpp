@@ -143,9 +143,10 @@ TEST(TextArea, HasAPlainAccessibleWhileNoAssistiveToolListens) {
     EXPECT_EQ(accessible->textInterface(), nullptr);
 }
 
-// QScintilla would also count the characters up to every edit for assistive tools; keys and
-// undo edit with Scintilla telling only of each edit's beginning, and raise textChanged for each
-// once the key is done. Edits made otherwise are told of as they are done.
+// QScintilla would also count the characters up to every edit for assistive tools; keys, undo
+// and the edits of the selection edit with Scintilla telling only of each edit's beginning, and
+// raise textChanged for each once they are done. Edits made otherwise are told of as they are
+// done.
 TEST(TextArea, KeysAndUndoRaiseAChangeForEachEditOnceTheTextChanged) {
     TextArea area;
     area.show();
@@ -157,10 +158,13 @@ TEST(TextArea, KeysAndUndoRaiseAChangeForEachEditOnceTheTextChanged) {
 
     QTest::keyClick(&area, Qt::Key_X); // "bc" deleted, "x" inserted
     QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    area.SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, 1);
+    area.replaceSelectedText(QStringLiteral("AA"));
     area.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "0");
 
     EXPECT_EQ(seen, (QStringList{QStringLiteral("ax"), QStringLiteral("ax"), QStringLiteral("abc"),
-                                 QStringLiteral("abc"), QStringLiteral("0abc")}));
+                                 QStringLiteral("abc"), QStringLiteral("AAbc"),
+                                 QStringLiteral("AAbc"), QStringLiteral("0AAbc")}));
 }
 
 TEST(TextArea, TextUtf8IsTheTextInTheEditorsOwnBuffer) {
