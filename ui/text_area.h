@@ -59,7 +59,8 @@ class TextArea : public QsciScintilla {
     bool canRedo() const;
 
     // Edits of the selection (the window's Cut and Paste, the context menu), told of cheaply
-    // while no assistive tool listens (see CheapEditNotices).
+    // while no assistive tool listens (see CheapEditNotices), as are keys, compositions, undo, a
+    // paste with the middle button and a drop.
     void cut() override;
     void paste() override;
     void removeSelectedText() override;
@@ -94,6 +95,8 @@ class TextArea : public QsciScintilla {
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void applyInputMethodEvent(QInputMethodEvent& event);

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -165,6 +166,26 @@ TEST(TextArea, KeysAndUndoRaiseAChangeForEachEditOnceTheTextChanged) {
     EXPECT_EQ(seen, (QStringList{QStringLiteral("ax"), QStringLiteral("ax"), QStringLiteral("abc"),
                                  QStringLiteral("abc"), QStringLiteral("AAbc"),
                                  QStringLiteral("AAbc"), QStringLiteral("0AAbc")}));
+}
+
+// A drop is told of cheaply as well, and still raises its change.
+TEST(TextArea, ADropRaisesAChangeOnceTheTextChanged) {
+    TextArea area;
+    area.resize(300, 200);
+    area.show();
+    area.setText(QStringLiteral("abc"));
+    QStringList seen;
+    QObject::connect(&area, &QsciScintilla::textChanged, [&] { seen << area.wholeText(); });
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("zz"));
+    const QPointF start(1, 1);
+    QDragEnterEvent enter(start.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(area.viewport(), &enter);
+    QDragMoveEvent move(start.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(area.viewport(), &move);
+    QDropEvent drop(start, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(area.viewport(), &drop);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("zzabc")});
 }
 
 TEST(TextArea, TextUtf8IsTheTextInTheEditorsOwnBuffer) {
