@@ -21,7 +21,10 @@ void UseQScintillaAccessibleOnlyForAssistiveTools();
 // before-delete notices, which QScintilla passes on without that count), and it raises
 // textChanged for each of them when it ends, the text changed by then, as Scintilla would have
 // raised it after each. Where one is in charge already (or the notices are off), another does
-// nothing.
+// nothing. The text area's own edits each run within one: keys, compositions, undo and redo, the
+// edits of the selection, a paste with the middle button and a drop. An edit sent straight to
+// Scintilla (SendScintilla) is told of as QScintilla tells it, at that cost, unless it runs
+// within one too.
 class CheapEditNotices {
   public:
     explicit CheapEditNotices(TextArea& area);
