@@ -6,7 +6,8 @@
 // iconv | tac | iconv) and against the goals for 100 MB and 1 GB logs.
 // The searches (Find, Count, Replace all, Keep and Drop lines, Go to line) run on the opened text,
 // each undone before the next, against grep and sed on the same text written out as UTF-8
-// (LC_ALL=C.UTF-8).
+// (LC_ALL=C.UTF-8). ImeKey, one key of an input method's composition at the end of the opened
+// log, is set against the same on a 1 MB log.
 //   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100; e.g. e2e_bench 1 100 1000)
 // The editor's steps run in a forked child, one child per run and size, in the order Open,
 // Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -176,7 +178,8 @@ struct StepFigures {
 struct ChildFigures {
     std::array<StepFigures, kStepCount> steps;
     std::array<double, kToolCount> searchTools{}; // the search tools' best times
-    long startKb = 0;                             // resident size before Open, the window shown
+    StepFigures imeKey;
+    long startKb = 0; // resident size before Open, the window shown
     qint64 textBytes = 0;
     qint64 savedBytes = 0;
 };
@@ -280,6 +283,41 @@ void writeText(ScriptedQtUi& ui, const QString& path) {
     }
 }
 
+// One key of a composition at the end of the text, as an input method drives it: the preedit
+// replaced, then the platform plugin's questions about the caret and the text around it (it asks
+// them all after every update), then the repaint. The mean over the composition's keys, best of
+// three compositions after one that fills the glyph caches; each composition is cancelled, so the
+// text stays as it was.
+StepFigures measureImeKey(TextArea& area) {
+    area.setFocus();
+    area.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QCoreApplication::processEvents();
+    const QStringList keys = {
+        QStringLiteral("k"),    QStringLiteral("か"),    QStringLiteral("かn"),
+        QStringLiteral("かん"), QStringLiteral("かんj"), QStringLiteral("かんじ"),
+        QStringLiteral("漢字"),
+    };
+    StepFigures best;
+    for (int run = 0; run < 4; ++run) {
+        StepFigures figures = measureStep([&] {
+            for (const QString& preedit : keys) {
+                QInputMethodEvent key(preedit, {});
+                QCoreApplication::sendEvent(&area, &key);
+                QInputMethodQueryEvent questions(Qt::ImQueryAll);
+                QCoreApplication::sendEvent(&area, &questions);
+                QCoreApplication::processEvents();
+            }
+        });
+        figures.seconds /= keys.size();
+        QInputMethodEvent cancel;
+        QCoreApplication::sendEvent(&area, &cancel);
+        QCoreApplication::processEvents();
+        if (run == 1 || (run > 1 && figures.seconds < best.seconds))
+            best = figures;
+    }
+    return best;
+}
+
 ChildFigures runEditor(const QString& logPath, const QString& folder) {
     int argc = 1;
     char name[] = "e2e_bench";
@@ -308,6 +346,7 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
     figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
     if (figures.textBytes > 0)
         writeText(ui, textPathFor(logPath));
+    figures.imeKey = measureImeKey(*textArea);
     const QString savedPath = folder + QStringLiteral("/saved.txt");
     figures.steps[kSave] = measureStep([&] {
         ui.nextPath = savedPath;
@@ -370,6 +409,7 @@ struct SizeFigures {
     std::array<double, kToolCount> tools{};
     ChildFigures editor;
     std::pair<long, long> countWordLines, replacedWordLines; // lines holding it, of all lines
+    StepFigures imeKeyOn1Mb;                                 // ImeKey's reference
 };
 
 // The best time of each step over the runs; the peaks of the run with the best Open.
@@ -381,6 +421,14 @@ ChildFigures bestEditor(const QString& logPath, const QString& folder, int runs)
             best.steps[step].seconds = std::min(best.steps[step].seconds, next.steps[step].seconds);
     }
     return best;
+}
+
+// ImeKey on a 1 MB log, from an editor run of its own.
+StepFigures imeKeyOn1Mb(const QString& folder) {
+    const QString logPath = writeCp932Log(folder, 1);
+    const StepFigures figures = runEditorInChild(logPath, folder).imeKey;
+    QFile::remove(logPath);
+    return figures;
 }
 
 SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
@@ -401,6 +449,7 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
         figures.countWordLines = linesHolding(textPath, copyPath, kCountWord);
         figures.replacedWordLines = linesHolding(textPath, copyPath, kReplacedWord);
     }
+    figures.imeKeyOn1Mb = megabytes == 1 ? figures.editor.imeKey : imeKeyOn1Mb(folder);
     for (const QString& path : {logPath, utf8Path, copyPath, textPath})
         QFile::remove(path);
     return figures;
@@ -493,6 +542,20 @@ void printSearchMemory(const SizeFigures& size) {
     }
 }
 
+// A composition key costs the same at any size: at most 1.5 times that on a 1 MB log, and at
+// most 16 ms (a frame), wherever the other steps have goals.
+void printImeKey(const SizeFigures& size, const Goals& goals) {
+    const StepFigures& figures = size.editor.imeKey;
+    const double ratio = figures.seconds / size.imeKeyOn1Mb.seconds;
+    std::printf("   %-8s %8.5f %8.6f %9s %6.2f ", "ImeKey", figures.seconds,
+                figures.seconds / size.megabytes, "1 MB log", ratio);
+    if (goals.name)
+        std::printf("%5.1fx %5s", 1.5, verdict(ratio <= 1.5 && figures.seconds <= 0.016));
+    else
+        std::printf("%6s %5s", "-", "");
+    std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
+}
+
 void printSize(const SizeFigures& size) {
     // A log that Open refused leaves nothing to judge.
     const bool opened = size.editor.textBytes > 0;
@@ -540,6 +603,7 @@ void printSize(const SizeFigures& size) {
         }
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
+    printImeKey(size, goals);
 
     // Peaks are the whole process's, the window included (its size alone is printed above).
     const double openPeak = mb(size.editor.steps[kOpen].peakKb);

@@ -9,6 +9,7 @@
 namespace quirna {
 
 class DocumentHistory;
+struct Preedit;
 class TextAreaLoad;
 
 // txtEdit: a plain multi-line text area on QScintilla. The text is held as UTF-8 and line ends
@@ -62,6 +63,14 @@ class TextArea : public QsciScintilla {
     bool canUndo() const;
     bool canRedo() const;
 
+    // Edits of the selection (the window's Cut and Paste, the context menu), told of cheaply
+    // while no assistive tool listens (see CheapEditNotices), as are keys, compositions, undo, a
+    // paste with the middle button and a drop.
+    void cut() override;
+    void paste() override;
+    void removeSelectedText() override;
+    void replaceSelectedText(const QString& text) override;
+
   private:
     friend class TextAreaLoad;
 
@@ -88,17 +97,23 @@ class TextArea : public QsciScintilla {
 
   protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void applyInputMethodEvent(QInputMethodEvent& event);
     qsizetype committedLength() const;
+    long preeditStartAfter(const QInputMethodEvent& event) const;
+    Preedit shownPreedit() const;
 
     bool takeHistoryKey(QKeyEvent& event);
     void selectAllText();
 
-    QString preedit_; // the composition that the document holds, "" when none is open
+    QString preedit_;        // the composition that the document holds, "" when none is open
+    long preeditStart_ = -1; // where the document holds it
 
     // Makes the documents that loads fill. Scintilla 3.10 forgets how many lines the shown
     // document has whenever the editor that shows it creates another document (the view would

@@ -2,11 +2,16 @@
 
 #include "ui/text_area.h"
 
+#include "ui/text_area_accessibility.h"
+#include "ui/text_area_surrounding_text.h"
+
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace quirna {
 
@@ -59,6 +64,7 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     }
     if (takeHistoryKey(*event))
         return;
+    const CheapEditNotices notices(*this);
     QsciScintilla::keyPressEvent(event);
 }
 
@@ -73,12 +79,59 @@ void TextArea::applyInputMethodEvent(QInputMethodEvent& event) {
     }
     const qsizetype committedBefore = committedLength();
     {
+        const CheapEditNotices notices(*this);
         const QSignalBlocker quiet(this);
         QsciScintilla::inputMethodEvent(&event);
     }
     preedit_ = event.commitString().isEmpty() ? event.preeditString() : QString();
+    preeditStart_ = isComposing() ? preeditStartAfter(event) : -1;
     if (!event.commitString().isEmpty() || committedLength() != committedBefore)
         emit textChanged();
+}
+
+// QScintilla leaves the caret at the start of the preedit it put in, or within it where the
+// event's cursor attribute says.
+long TextArea::preeditStartAfter(const QInputMethodEvent& event) const {
+    qsizetype caretInPreedit = 0;
+    for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            caretInPreedit = std::clamp<qsizetype>(attribute.start, 0, preedit_.size());
+    }
+    return SendScintilla(SCI_GETCURRENTPOS) - preedit_.left(caretInPreedit).toUtf8().size();
+}
+
+// The open composition's place in the document, checked against what the document holds there;
+// none when it is not there.
+Preedit TextArea::shownPreedit() const {
+    if (!isComposing() || preeditStart_ < 0)
+        return {};
+    const QByteArray expected = preedit_.toUtf8();
+    const long end = preeditStart_ + long(expected.size());
+    if (end > SendScintilla(SCI_GETLENGTH))
+        return {};
+    QByteArray shown(expected.size(), '\0');
+    SendScintilla(SCI_GETTEXTRANGE, preeditStart_, end, shown.data());
+    if (shown != expected)
+        return {};
+    return {preeditStart_, long(expected.size())};
+}
+
+// QScintilla answers the surrounding-text queries from the caret's whole paragraph (the whole of
+// a log, for each key); these answers come from a window of the caret's line, in UTF-16 code
+// units as Qt counts them (QScintilla counted the caret's place in bytes).
+QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImSurroundingText:
+        return SurroundingTextOf(*this, shownPreedit()).text;
+    case Qt::ImCursorPosition:
+        return SurroundingTextOf(*this, shownPreedit()).cursor;
+    case Qt::ImAnchorPosition:
+        return SurroundingTextOf(*this, shownPreedit()).anchor;
+    case Qt::ImCurrentSelection:
+        return SurroundingTextOf(*this, shownPreedit()).selection();
+    default:
+        return QsciScintilla::inputMethodQuery(query);
+    }
 }
 
 // The length of the document without the preedit, in the document's UTF-8 bytes.

@@ -1,4 +1,5 @@
 #include "ui/text_area.h"
+#include "ui/text_area_accessibility.h"
 #include "ui/text_area_history.h"
 
 #include <Qsci/qscicommand.h>
@@ -11,11 +12,13 @@ namespace quirna {
 
 void TextArea::undo() {
     const QScopedValueRollback stepping(steppingHistory_, true);
+    const CheapEditNotices notices(*this);
     history_->undo();
 }
 
 void TextArea::redo() {
     const QScopedValueRollback stepping(steppingHistory_, true);
+    const CheapEditNotices notices(*this);
     history_->redo();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,30 @@ inline void Commit(QWidget& widget, const QString& text) {
 inline void CancelComposition(QWidget& widget) {
     QInputMethodEvent event;
     QApplication::sendEvent(&widget, &event);
+}
+
+// Opens or updates a composition with the input method's cursor `caret` code units into it.
+inline void ComposeWithCaret(QWidget& widget, const QString& preedit, int caret) {
+    QInputMethodEvent event(preedit,
+                            {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, caret, 1)});
+    QApplication::sendEvent(&widget, &event);
+}
+
+// What an input method learns of the text around the caret, asked as the platform plugins ask.
+struct Surrounding {
+    QString text;
+    int cursor = -1;
+    int anchor = -1;
+    QString selection;
+};
+
+inline Surrounding AskSurrounding(QWidget& widget) {
+    QInputMethodQueryEvent query(Qt::ImSurroundingText | Qt::ImCursorPosition |
+                                 Qt::ImAnchorPosition | Qt::ImCurrentSelection);
+    QApplication::sendEvent(&widget, &query);
+    return {query.value(Qt::ImSurroundingText).toString(),
+            query.value(Qt::ImCursorPosition).toInt(), query.value(Qt::ImAnchorPosition).toInt(),
+            query.value(Qt::ImCurrentSelection).toString()};
 }
 
 } // namespace quirna::test

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -141,6 +142,50 @@ TEST(TextArea, HasAPlainAccessibleWhileNoAssistiveToolListens) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
     EXPECT_EQ(accessible->textInterface(), nullptr);
+}
+
+// QScintilla would also count the characters up to every edit for assistive tools; keys, undo
+// and the edits of the selection edit with Scintilla telling only of each edit's beginning, and
+// raise textChanged for each once they are done. Edits made otherwise are told of as they are
+// done.
+TEST(TextArea, KeysAndUndoRaiseAChangeForEachEditOnceTheTextChanged) {
+    TextArea area;
+    area.show();
+    area.setFocus();
+    area.setText(QStringLiteral("abc"));
+    area.SendScintilla(QsciScintillaBase::SCI_SETSEL, 1, 3);
+    QStringList seen;
+    QObject::connect(&area, &QsciScintilla::textChanged, [&] { seen << area.wholeText(); });
+
+    QTest::keyClick(&area, Qt::Key_X); // "bc" deleted, "x" inserted
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    area.SendScintilla(QsciScintillaBase::SCI_SETSEL, 0, 1);
+    area.replaceSelectedText(QStringLiteral("AA"));
+    area.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "0");
+
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("ax"), QStringLiteral("ax"), QStringLiteral("abc"),
+                                 QStringLiteral("abc"), QStringLiteral("AAbc"),
+                                 QStringLiteral("AAbc"), QStringLiteral("0AAbc")}));
+}
+
+// A drop is told of cheaply as well, and still raises its change.
+TEST(TextArea, ADropRaisesAChangeOnceTheTextChanged) {
+    TextArea area;
+    area.resize(300, 200);
+    area.show();
+    area.setText(QStringLiteral("abc"));
+    QStringList seen;
+    QObject::connect(&area, &QsciScintilla::textChanged, [&] { seen << area.wholeText(); });
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("zz"));
+    const QPointF start(1, 1);
+    QDragEnterEvent enter(start.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(area.viewport(), &enter);
+    QDragMoveEvent move(start.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(area.viewport(), &move);
+    QDropEvent drop(start, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(area.viewport(), &drop);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("zzabc")});
 }
 
 TEST(TextArea, TextUtf8IsTheTextInTheEditorsOwnBuffer) {
