@@ -61,6 +61,7 @@ void FileCommands::subNewDoc() {
     // strFilePath still names the earlier document's file, which must not receive this one
     // without asking.
     state_.filePathHoldsDocument = false;
+    tell(DocumentEvent::New);
 }
 
 void FileCommands::subOpen() {
@@ -92,6 +93,7 @@ void FileCommands::OpenDocument(const QString& path) {
         state_.intDocChanged = kFalse;
         state_.encoding = encoding;
         state_.filePathHoldsDocument = true;
+        tell(DocumentEvent::Opened);
     } catch (const Failure& failure) {
         report(failure);
     } catch (const std::bad_alloc&) {
@@ -182,6 +184,7 @@ bool FileCommands::writeDocument() {
     }
     ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
     state_.intDocChanged = kFalse;
+    tell(DocumentEvent::Saved);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/encoding/text_encoding.h"
+#include "core/file_identity.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -23,6 +24,8 @@ struct mdl_Function {
     // Whether strFilePath holds the document that the text area shows (false after New and
     // after an Open that failed once it had taken the path).
     bool filePathHoldsDocument = true;
+    // The file the shown document came from or went to last (Open, Save); unknown after New.
+    FileIdentity fileIdentity;
 };
 
 } // namespace quirna

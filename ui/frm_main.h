@@ -17,6 +17,7 @@ class FileCommands;
 class QtUiServices;
 class TextArea;
 class UiServices;
+class UnsavedWork;
 
 // The main window: the menus, the toolbar tb_Menubar, the text area txtEdit and the dispatch
 // that turns a menu item, an accelerator or a toolbar button into one command.
@@ -45,6 +46,10 @@ class frm_Main : public QMainWindow {
 
     // Opens `path` as Open does once its dialog has given a path: the file named at start.
     void openFile(const QString& path);
+    // Offers the unsaved work that an earlier run left behind when it crashed or was killed;
+    // true when a document came back.
+    bool offerLeftWork();
+
     // Opens a file dropped on the window as Open does, unsaved-changes prompt first; several
     // files are refused with a message. This runs once the drop has ended, so the drag's source
     // is not kept waiting on the prompt.
@@ -61,6 +66,7 @@ class frm_Main : public QMainWindow {
     TextArea* txtEdit() const { return txtEdit_; }
     QToolBar* tb_Menubar() const { return tb_Menubar_; }
     const mdl_Function& state() const { return state_; }
+    UnsavedWork& unsavedWork() const { return *unsavedWork_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,7 +84,9 @@ class frm_Main : public QMainWindow {
     std::unique_ptr<QtUiServices> qtServices_;
     UiServices* ui_ = nullptr;
     std::unique_ptr<FileCommands> commands_;
+    std::unique_ptr<UnsavedWork> unsavedWork_;
     CommandGate commandGate_;
+    void keepJournal();
 };
 
 } // namespace quirna
