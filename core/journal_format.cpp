@@ -118,6 +118,13 @@ bool readRecord(QByteArrayView payload, JournalRecord& record) {
         return in.ok();
     case JournalKind::Collapse:
         return in.ok() && in.atEnd();
+    case JournalKind::Saving: {
+        record.textHash = in.bytes(kHashBytes).toByteArray();
+        const quint8 encoding = in.u8();
+        record.encoding = TextEncoding(encoding);
+        record.path = QString::fromUtf8(in.rest());
+        return in.ok() && validEncoding(encoding);
+    }
     }
     return false;
 }
@@ -215,6 +222,16 @@ void JournalEncoder::snapshot(quint32 index, QByteArrayView utf8) {
 
 void JournalEncoder::collapse() {
     begin(JournalKind::Collapse);
+    end();
+}
+
+void JournalEncoder::saving(QByteArrayView textHash, TextEncoding encoding, const QString& path) {
+    begin(JournalKind::Saving);
+    bytes(textHash.first(std::min(textHash.size(), kHashBytes)));
+    for (qsizetype i = textHash.size(); i < kHashBytes; ++i)
+        u8(0);
+    u8(quint8(encoding));
+    bytes(path.toUtf8());
     end();
 }
 

@@ -37,6 +37,7 @@ enum class JournalKind : quint8 {
     Show = 5,     // index: undo or redo showed another document of the history
     Snapshot = 6, // index, UTF-8 bytes: a document the journal had not seen, shown whole
     Collapse = 7, // only the shown document is kept; it becomes document 0
+    Saving = 8,   // text hash, encoding, path: Save is about to write the shown text there
 };
 
 // Where the base text comes from.
@@ -51,12 +52,12 @@ enum class JournalRewrite : quint8 { Reverse = 1, Tailcut = 2, Lineins = 3 };
 // One record as read; the byte views point into the journal's bytes.
 struct JournalRecord {
     JournalKind kind = JournalKind::Base;
-    // Base
+    // Base (and Saving: encoding, path, textHash)
     JournalOrigin origin = JournalOrigin::New;
     TextEncoding encoding = TextEncoding::Cp932;
     QString path;
     FileIdentity identity; // tail left empty
-    QByteArray textHash;   // Saved: XXH3-128 of the text; else empty
+    QByteArray textHash;   // Saved and Saving: XXH3-128 of the text; else empty
     qint64 lastEditMs = 0; // Base: when the journal began (ms since the epoch)
     // Insert, Delete
     qint64 position = 0;
@@ -91,6 +92,7 @@ class JournalEncoder {
     void show(quint32 index);
     void snapshot(quint32 index, QByteArrayView utf8);
     void collapse();
+    void saving(QByteArrayView textHash, TextEncoding encoding, const QString& path);
 
     // The framed record last built; valid until the next one.
     QByteArrayView record() const { return {buffer_.data(), qsizetype(buffer_.size())}; }

@@ -176,6 +176,7 @@ void FileCommands::chooseSavePath() {
 // When some did, the unfinished file is dropped (the old one stays as it was), the question
 // comes, and a Yes writes the text again. A cancel leaves the file as it was too.
 bool FileCommands::writeDocument() {
+    tell(DocumentEvent::Saving);
     qsizetype unmappable = 0;
     if (!writeText(false, unmappable)) {
         if (!confirmUnmappable(unmappable))

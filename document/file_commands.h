@@ -15,6 +15,7 @@ class Failure;
 enum class DocumentEvent {
     Opened, // Open showed a file's text
     New,    // New showed the empty text
+    Saving, // Save or Save As is about to write the text to strFilePath
     Saved,  // Save or Save As wrote the text to strFilePath
 };
 
@@ -37,7 +38,7 @@ class FileCommands {
     // system's MemAvailable unless a test sets another.
     void SetAvailableMemoryProbe(MemoryProbe probe) { availableMemory_ = std::move(probe); }
 
-    // Told after each successful Open, New and Save.
+    // Told after each successful Open, New and Save, and before each Save writes.
     void SetDocumentEvents(std::function<void(DocumentEvent)> handler) {
         documentEvents_ = std::move(handler);
     }

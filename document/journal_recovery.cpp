@@ -77,8 +77,8 @@ bool Recovery::offer(const QString& path, bool failedBefore) {
     const QDateTime lastEdit = QFileInfo(path).lastModified();
     std::optional<MappedJournal> journal(std::in_place, path);
     const JournalContents& contents = journal->contents;
-    // Nothing after the base: there is no unsaved work in it.
-    if (!contents.valid || contents.records.size() < 2) {
+    // Nothing after the base, or all of it saved: there is no unsaved work in it.
+    if (!contents.valid || contents.records.size() < 2 || JournalWorkWasSaved(contents)) {
         journal.reset();
         RemoveJournal(path);
         return false;

@@ -225,6 +225,7 @@ void applyEdit(Documents& documents, const JournalRecord& record) {
         break;
     case JournalKind::Base:
     case JournalKind::Rewrite:
+    case JournalKind::Saving:
         break;
     }
     if (!applied)
@@ -265,6 +266,24 @@ QByteArray ReplayJournal(UiServices& ui, RecordFiles& files, const JournalConten
         next = end + 1;
     }
     return documents.shown().take();
+}
+
+bool JournalWorkWasSaved(const JournalContents& journal) {
+    if (!journal.valid || journal.records.back().kind != JournalKind::Saving)
+        return false;
+    class Unwatched final : public WorkProgress {
+      public:
+        void Report(qint64, qint64) override {}
+        bool CancelRequested() const override { return false; }
+    } progress;
+    try {
+        readSavedBase(journal.records.back(), progress);
+        return true;
+    } catch (const JournalMismatch&) {
+    } catch (const Failure&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
 }
 
 // Inserts that follow on from one another (typing) make one line.

@@ -32,6 +32,11 @@ class JournalMismatch : public std::exception {
 // user cancels, or a file failure).
 QByteArray ReplayJournal(UiServices& ui, RecordFiles& files, const JournalContents& journal);
 
+// Whether the work is in a file already: the journal ends with a Save whose file holds exactly
+// the text it was to write (the process ended after the file was replaced and before the
+// journal was removed).
+bool JournalWorkWasSaved(const JournalContents& journal);
+
 // What the user typed or pasted, as the journal holds it: every inserted text in order, one line
 // each. For a journal whose base is lost, so the work can be saved in some form.
 QByteArray InsertedTexts(const JournalContents& journal);

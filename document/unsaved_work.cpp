@@ -58,9 +58,20 @@ void UnsavedWork::DocumentNew() {
     rebase(JournalBase{});
 }
 
+// Synced at once: the file will be on the disk before Save returns, and so must this.
+void UnsavedWork::DocumentSaving(const mdl_Function& state, QByteArrayView text) {
+    savingHash_ = ContentHash(text);
+    if (!writer_ || writer_->failed())
+        return;
+    encoder_.saving(savingHash_, state.encoding, state.strFilePath);
+    put();
+    writer_->sync();
+}
+
 void UnsavedWork::DocumentSaved(const mdl_Function& state, QByteArrayView text) {
     JournalBase base = fileBase(JournalOrigin::Saved, state);
-    base.textHash = ContentHash(text);
+    base.textHash = savingHash_.isEmpty() ? ContentHash(text) : savingHash_;
+    savingHash_.clear();
     rebase(std::move(base));
 }
 

@@ -39,6 +39,9 @@ class UnsavedWork : public TextChangeListener {
     // A document's base: what a journal begun now starts from. Each removes the journal.
     void DocumentOpened(const mdl_Function& state);
     void DocumentNew();
+    // Save is about to write `text` to strFilePath: should the process end once the file is
+    // replaced and before DocumentSaved, recovery finds that the file holds the work.
+    void DocumentSaving(const mdl_Function& state, QByteArrayView text);
     // `text`: the text the file now holds, as the text area's UTF-8.
     void DocumentSaved(const mdl_Function& state, QByteArrayView text);
     // Removes the journal; the base stays.
@@ -74,7 +77,8 @@ class UnsavedWork : public TextChangeListener {
     quint32 shown_ = 0;       // the history's shown document
     std::vector<bool> known_; // the documents whose text the journal can rebuild
     std::unique_ptr<JournalWriter> writer_;
-    bool broken_ = false; // the journal could not be made or written: none till next base
+    bool broken_ = false;   // the journal could not be made or written: none till next base
+    QByteArray savingHash_; // the hash DocumentSaving took, for DocumentSaved
     JournalEncoder encoder_;
 };
 

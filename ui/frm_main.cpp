@@ -85,6 +85,8 @@ void frm_Main::keepJournal() {
             return unsavedWork_->DocumentOpened(state_);
         case DocumentEvent::New:
             return unsavedWork_->DocumentNew();
+        case DocumentEvent::Saving:
+            return unsavedWork_->DocumentSaving(state_, ui_->TextUtf8());
         case DocumentEvent::Saved:
             return unsavedWork_->DocumentSaved(state_, ui_->TextUtf8());
         }

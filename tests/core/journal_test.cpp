@@ -60,6 +60,8 @@ SampleJournal sampleJournal() {
     add();
     encoder.collapse();
     add();
+    encoder.saving(ContentHash("saved"), TextEncoding::Utf8Bom, QStringLiteral("/b.txt"));
+    add();
     return sample;
 }
 
@@ -69,7 +71,7 @@ TEST(Journal, RecordsComeBackAsWritten) {
     ASSERT_TRUE(contents.valid);
     EXPECT_FALSE(contents.damaged);
     EXPECT_EQ(contents.goodBytes, sample.bytes.size());
-    ASSERT_EQ(contents.records.size(), 7u);
+    ASSERT_EQ(contents.records.size(), 8u);
     const JournalRecord& base = contents.records[0];
     EXPECT_EQ(base.origin, JournalOrigin::Opened);
     EXPECT_EQ(base.encoding, TextEncoding::Utf8);
@@ -92,6 +94,9 @@ TEST(Journal, RecordsComeBackAsWritten) {
     EXPECT_EQ(contents.records[4].index, 1u);
     EXPECT_EQ(contents.records[5].bytes, QByteArrayView("whole\r\ntext"));
     EXPECT_EQ(contents.records[6].kind, JournalKind::Collapse);
+    EXPECT_EQ(contents.records[7].textHash, ContentHash("saved"));
+    EXPECT_EQ(contents.records[7].encoding, TextEncoding::Utf8Bom);
+    EXPECT_EQ(contents.records[7].path, QStringLiteral("/b.txt"));
 }
 
 TEST(Journal, TypedCharacterTakesFewBytes) {

@@ -287,6 +287,27 @@ TEST(JournalRecovery, MismatchedBaseOffersTheTypedTexts) {
     EXPECT_FALSE(QFile::exists(journal));
 }
 
+// Killed after Save replaced the file and before the journal started again: the file holds the
+// work, so there is nothing to offer. Had the file not been replaced, the offer comes.
+TEST(JournalRecovery, WorkThatReachedItsFileIsNotOffered) {
+    for (const bool replaced : {true, false}) {
+        JournalSession s;
+        s.opened(QStringLiteral("log.txt"), cp932(QStringLiteral("a,b\r\n")));
+        s.insert(0, "日本 ");
+        s.work.DocumentSaving(s.state, s.text());
+        if (replaced)
+            WriteBytes(s.state.strFilePath, cp932(QString::fromUtf8(s.text())) + "\r\n");
+        const QString journal = s.work.journalPath();
+        EXPECT_EQ(s.journal().records.back().kind, JournalKind::Saving);
+        leaveBehind(journal);
+        NextStart next(s);
+        next.ui.messageAnswers.push_back(msg::kCancel);
+        EXPECT_FALSE(next.offer());
+        EXPECT_EQ(next.ui.messages.size(), replaced ? 0u : 1u);
+        EXPECT_EQ(QFile::exists(journal), !replaced);
+    }
+}
+
 TEST(JournalRecovery, JournalThatFailedInReplayIsNotReplayedAgain) {
     JournalSession s;
     s.work.DocumentNew();
