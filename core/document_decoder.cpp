@@ -15,6 +15,49 @@ qsizetype asciiPrefix(QByteArrayView bytes) {
 DocumentDecoder::DocumentDecoder(Detect detect, Sink sink)
     : detect_(std::move(detect)), sink_(std::move(sink)) {}
 
+DocumentDecoder::DocumentDecoder(const DocumentDecoder& other)
+    : detect_(other.detect_), sink_(other.sink_), encoding_(other.encoding_),
+      decoder_(other.decoder_), offset_(other.offset_), markLeft_(other.markLeft_),
+      joiner_(other.joiner_) {}
+
+DocumentDecoder& DocumentDecoder::operator=(const DocumentDecoder& other) {
+    if (this == &other)
+        return *this;
+    detect_ = other.detect_;
+    sink_ = other.sink_;
+    encoding_ = other.encoding_;
+    decoder_.reset(); // its table reference makes it copyable but not assignable
+    if (other.decoder_)
+        decoder_.emplace(*other.decoder_);
+    offset_ = other.offset_;
+    markLeft_ = other.markLeft_;
+    joiner_ = other.joiner_;
+    return *this;
+}
+
+DocumentDecoder DocumentDecoder::AfterLineEnd(std::optional<TextEncoding> encoding, qint64 offset) {
+    DocumentDecoder decoder({}, {});
+    decoder.encoding_ = encoding;
+    if (encoding)
+        decoder.decoder_.emplace(*encoding);
+    decoder.offset_ = offset;
+    decoder.joiner_.continueAfterFields();
+    return decoder;
+}
+
+void DocumentDecoder::rebind(Detect detect, Sink sink) {
+    detect_ = std::move(detect);
+    sink_ = std::move(sink);
+}
+
+QByteArray DocumentDecoder::unfinishedEnd() const {
+    QByteArray end;
+    DocumentDecoder rest(*this);
+    rest.rebind(detect_, [&end](QByteArray& piece) { end.append(piece); });
+    rest.finish();
+    return end;
+}
+
 void DocumentDecoder::decode(QByteArrayView piece) {
     if (!encoding_) {
         const qsizetype ascii = asciiPrefix(piece);

@@ -28,10 +28,28 @@ class DocumentDecoder {
     using Detect = std::function<TextEncoding(qint64 offset)>;
 
     DocumentDecoder(Detect detect, Sink sink);
+    // A decoder that goes on where a text that ended with a line end leaves off, `offset` bytes
+    // into its file: what a file that Save wrote continues from. `encoding` is the text's when
+    // the bytes so far decide it, nullopt while they are all ASCII.
+    static DocumentDecoder AfterLineEnd(std::optional<TextEncoding> encoding, qint64 offset);
+
+    // Goes on where `other` stands, with its callbacks (the buffers are not copied).
+    DocumentDecoder(const DocumentDecoder& other);
+    DocumentDecoder& operator=(const DocumentDecoder& other);
+    // Other callbacks for the bytes from here on (a kept decoder's point to what is gone).
+    void rebind(Detect detect, Sink sink);
 
     void decode(QByteArrayView piece);
     // The file has ended; gives its encoding.
     TextEncoding finish();
+    // What finish() would hand to the sink now, left as it is: the end of the text that the
+    // bytes so far leave unfinished (a U+FFFD for a character cut short, with the CR LF before
+    // it when it starts a field), which bytes that come later would replace.
+    QByteArray unfinishedEnd() const;
+    // The encoding, once a byte that is not ASCII has decided it.
+    std::optional<TextEncoding> encoding() const { return encoding_; }
+    // How many of the file's bytes have been decoded.
+    qint64 offset() const { return offset_; }
 
   private:
     void join(QByteArrayView utf8);

@@ -55,31 +55,49 @@ TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
 
 namespace {
 
+// The decoder as it stands before its finish goes into `end`, without callbacks.
+void keepEnd(ChunkedFileReader& file, const DocumentDecoder& decoder, FileHasher& hasher,
+             DocumentFileEnd& end) {
+    end.identity = IdentityOfHashedFile(StatOpenFile(file.handle()), hasher);
+    end.continuation.unfinished = decoder.unfinishedEnd();
+    end.continuation.decoder.emplace(decoder);
+    end.continuation.decoder->rebind({}, {});
+    end.continuation.hasher = std::move(hasher);
+}
+
 TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
-                        WorkProgress& progress, qsizetype chunkBytes) {
+                        WorkProgress& progress, qsizetype chunkBytes, DocumentFileEnd* end) {
     DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },
                             sink);
+    std::optional<FileHasher> hasher;
+    if (end)
+        hasher.emplace();
     QByteArray buffer;
     for (;;) {
         progress.ThrowIfCancelled();
         const QByteArrayView chunk = file.next(buffer, chunkBytes);
         if (chunk.isEmpty())
             break;
+        if (hasher)
+            hasher->add(chunk);
         decoder.decode(chunk);
         progress.Report(file.position(), std::max(file.size(), file.position()));
     }
+    if (end)
+        keepEnd(file, decoder, *hasher, *end);
     return decoder.finish();
 }
 
 } // namespace
 
 TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
-                          WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom) {
+                          WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom,
+                          DocumentFileEnd* end) {
     if (file.size() < overlapFrom)
-        return readChunks(file, sink, progress, chunkBytes);
+        return readChunks(file, sink, progress, chunkBytes, end);
     PiecePipeline pipeline(sink);
     const TextEncoding encoding = readChunks(
-        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes);
+        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes, end);
     pipeline.finish();
     return encoding;
 }

@@ -2,10 +2,12 @@
 
 #include "core/document_decoder.h"
 #include "core/encoding/text_encoding.h"
+#include "core/file_identity.h"
 #include "core/ui_services.h"
 #include "core/whole_file.h"
 
 #include <functional>
+#include <optional>
 
 namespace quirna {
 
@@ -22,19 +24,34 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file);
 // few bytes; for UTF-8, to the end).
 TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset);
 
+// How a document's text stands to its file's bytes at their end, so that bytes the file gains
+// later continue the text as if Open had read them too (see ReadGrowth).
+struct FileContinuation {
+    FileHasher hasher;                      // every byte of the file so far
+    std::optional<DocumentDecoder> decoder; // the reading after them, unfinished, no callbacks
+    QByteArray unfinished; // the end of the text that the finish wrote, which later bytes replace
+};
+
+// Where reading a document file ended.
+struct DocumentFileEnd {
+    FileIdentity identity; // stat of the file after its last byte read; size: the bytes read
+    FileContinuation continuation;
+};
+
 // Files of this size or more are decoded on one thread while the text goes to the sink on
 // another; below it a second thread gains less than it costs.
 inline constexpr qint64 kOverlapFromBytes = qint64(8) * 1024 * 1024;
 
 // Reads the file to its end a chunk at a time through DocumentDecoder, handing the text to the
 // sink; reports the bytes read and stops with Failure::kCancelled between chunks when asked.
-// Gives the file's encoding.
+// Gives the file's encoding. With `end`, also how the reading ended, the hash taken in the
+// same pass.
 // From overlapFrom bytes on, the sink runs on a second thread (PiecePipeline): always the same
 // one, with the pieces in order, each in a buffer that the next chunks' decoding leaves alone. Its
 // failure comes out of ReadDocument, and a failure or cancel on the reading side stops it after
 // the piece it is taking.
 TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
                           WorkProgress& progress, qsizetype chunkBytes = kDocumentChunkBytes,
-                          qint64 overlapFrom = kOverlapFromBytes);
+                          qint64 overlapFrom = kOverlapFromBytes, DocumentFileEnd* end = nullptr);
 
 } // namespace quirna

@@ -14,9 +14,22 @@ namespace quirna {
 // exactly FieldReader::joinRest("\r\n") on the bytes.
 class FieldJoiner {
   public:
+    FieldJoiner() = default;
+    // Goes on where `other` stands.
+    FieldJoiner(const FieldJoiner& other)
+        : events_{nullptr, other.events_.first}, scanner_(events_, other.scanner_) {}
+    FieldJoiner& operator=(const FieldJoiner& other) {
+        events_.first = other.events_.first;
+        scanner_.resumeFrom(other.scanner_);
+        return *this;
+    }
+
     // Appends the joined fields found so far to out.
     void join(QByteArrayView piece, QByteArray& out);
     void finish() { scanner_.finish(); }
+    // What comes next follows fields already joined (a text that ended with a line end): the
+    // next field starts with CR LF.
+    void continueAfterFields() { events_.first = false; }
 
   private:
     struct Events {

@@ -50,6 +50,13 @@ template <char... stops> const char* findFirstOf(const char* p, const char* end)
 template <typename Events> class FieldScanner {
   public:
     explicit FieldScanner(Events& events) : events_(events) {}
+    // A scanner for other events that goes on where `state` stands.
+    FieldScanner(Events& events, const FieldScanner& state)
+        : events_(events), state_(state.state_) {}
+    FieldScanner(const FieldScanner&) = delete;
+    FieldScanner& operator=(const FieldScanner&) = delete;
+    // Goes on where `other` stands, with its own events.
+    void resumeFrom(const FieldScanner& other) { state_ = other.state_; }
 
     void scan(const char* p, const char* end) {
         while (p < end) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/encoding/text_encoding.h"
+#include "core/file_identity.h"
 #include "core/record_files.h"
 #include "core/ui_services.h"
 
@@ -12,8 +13,13 @@ namespace quirna {
 // piece at a time (CP932 is encoded on this thread while another writes the pieces before):
 // what PrintLine writes for the same text. Reports the text's bytes done and
 // stops with Failure::kCancelled between pieces when asked. Gives the number of characters
-// written as "?" (CP932 only: UTF-8 holds every character).
+// written as "?" (CP932 only: UTF-8 holds every character). A hasher gets every byte written,
+// in the same pass.
 qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
-                        TextEncoding encoding, WorkProgress& progress);
+                        TextEncoding encoding, WorkProgress& progress,
+                        FileHasher* hasher = nullptr);
+
+// Whether every byte is ASCII (a text whose encoding no reader can tell yet).
+bool IsAscii(QByteArrayView bytes);
 
 } // namespace quirna

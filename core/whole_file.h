@@ -23,6 +23,10 @@ class ChunkedFileReader {
     // The size the system reported at the open; the file may turn out longer or shorter.
     qint64 size() const { return size_; }
     qint64 position() const { return position_; }
+    // Reading goes on from `offset` (the start of what a file gained since it was last read).
+    void seek(qint64 offset) { position_ = offset; }
+    // The open file's descriptor (for fstat).
+    int handle() const { return file_.handle(); }
 
     // The next bytes, at most maxBytes, read into buffer; empty at the end. Throws Failure on a
     // read error, and on a NUL byte when refusing binary files.

@@ -4,6 +4,7 @@
 #include "core/document_reading.h"
 #include "core/encoding/text_encoding.h"
 #include "core/failure.h"
+#include "core/file_identity.h"
 #include "core/free_memory.h"
 #include "core/program_folder.h"
 #include "core/utf8_lines.h"
@@ -58,6 +59,7 @@ void FileCommands::subNewDoc() {
     ui_.SetCaption(kNewDocumentCaption);
     ui_.SetTextForgettingUndo(QString());
     state_.encoding = TextEncoding::Cp932;
+    forgetFile();
     // strFilePath still names the earlier document's file, which must not receive this one
     // without asking.
     state_.filePathHoldsDocument = false;
@@ -86,13 +88,17 @@ void FileCommands::OpenDocument(const QString& path) {
     try {
         state_.strFilePath = path;
         state_.filePathHoldsDocument = false;
+        forgetFile();
         BusyScope busy(ui_); // reading and showing a large file both take a while
         TextEncoding encoding = TextEncoding::Cp932;
-        shownChars = readDocument(state_.strFilePath, encoding);
+        DocumentFileEnd end;
+        shownChars = readDocument(state_.strFilePath, encoding, end);
         ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
         state_.intDocChanged = kFalse;
         state_.encoding = encoding;
         state_.filePathHoldsDocument = true;
+        state_.fileIdentity = std::move(end.identity);
+        state_.fileContinuation = std::move(end.continuation);
         tell(DocumentEvent::Opened);
     } catch (const Failure& failure) {
         report(failure);
@@ -108,8 +114,9 @@ void FileCommands::OpenDocument(const QString& path) {
 // fit in memory is refused before anything is loaded. For a large file ReadDocument appends to
 // the load on a second thread while it decodes the next chunk (TextLoad::Append allows one
 // thread other than the GUI thread, and it is always the same one).
-// Gives about how many bytes the text takes.
-qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
+// Gives about how many bytes the text takes; `end` gets how the reading ended.
+qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding,
+                                  DocumentFileEnd& end) {
     std::optional<ChunkedFileReader> file;
     qint64 utf8Bytes = 0;
     ui_.RunLongWork(kReading, [&](WorkProgress&) {
@@ -120,7 +127,8 @@ qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
     const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(utf8Bytes);
     ui_.RunLongWork(kReading, [&](WorkProgress& progress) {
         encoding = ReadDocument(
-            *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress);
+            *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress,
+            kDocumentChunkBytes, kOverlapFromBytes, &end);
     });
     file.reset();
     load->Commit();
@@ -153,6 +161,8 @@ bool FileCommands::save(qint16 inSaveMode) {
         // document: Save then asks for a path like Save As.
         if (inSaveMode == 1 || !state_.filePathHoldsDocument)
             chooseSavePath();
+        else if (!confirmOverwrite())
+            return false;
         return writeDocument();
     } catch (const Failure& failure) {
         // Whatever was written must not replace the earlier file at a later close.
@@ -171,6 +181,27 @@ void FileCommands::chooseSavePath() {
     state_.filePathHoldsDocument = true;
 }
 
+// Another program may have written the file since the document last matched it (a log that
+// grew while it was read): its lines would be lost without a word. A file deleted meanwhile
+// is simply written again.
+bool FileCommands::confirmOverwrite() {
+    const FileChange change = CompareWithFile(state_.fileIdentity, state_.strFilePath);
+    if (change == FileChange::Unchanged || change == FileChange::Deleted)
+        return true;
+    const QString question =
+        QStringLiteral("%1 は、読み込んだ後に他のプログラムによって変更されています。"
+                       "上書きすると、その変更は失われます。上書きしますか？")
+            .arg(state_.strFilePath);
+    return ui_.ShowMessage(question, msg::kYesNoQuestion) == msg::kYes;
+}
+
+// What a pass of writeText wrote: the hash of its bytes, and whether the text was all ASCII
+// (its encoding then still undecided for a reader, as for Open).
+struct FileCommands::Written {
+    FileHasher hasher;
+    bool asciiText = true;
+};
+
 // Writes the text a piece at a time into a new file that replaces the old one only at the
 // close, counting the characters that become "?" as it goes: the usual save costs one pass.
 // When some did, the unfinished file is dropped (the old one stays as it was), the question
@@ -178,11 +209,14 @@ void FileCommands::chooseSavePath() {
 bool FileCommands::writeDocument() {
     tell(DocumentEvent::Saving);
     qsizetype unmappable = 0;
-    if (!writeText(false, unmappable)) {
+    Written written;
+    if (!writeText(false, unmappable, written)) {
         if (!confirmUnmappable(unmappable))
             return false;
-        writeText(true, unmappable);
+        written = Written();
+        writeText(true, unmappable, written);
     }
+    rememberWrittenFile(written);
     ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
     state_.intDocChanged = kFalse;
     tell(DocumentEvent::Saved);
@@ -191,28 +225,48 @@ bool FileCommands::writeDocument() {
 
 // One pass of writeDocument; false when characters became "?" and they were not accepted
 // beforehand: nothing was committed then.
-bool FileCommands::writeText(bool acceptUnmappable, qsizetype& unmappable) {
+bool FileCommands::writeText(bool acceptUnmappable, qsizetype& unmappable, Written& written) {
     bool committed = false;
-    qsizetype written = 0;
+    qsizetype textBytes = 0;
     {
         BusyScope busy(ui_);
         const QByteArrayView text = ui_.TextUtf8();
         ui_.RunLongWork(kSaving, [&](WorkProgress& progress) {
             const RecordFiles::Handle handle =
                 files_.OpenForWriting(state_.strFilePath, state_.encoding);
-            unmappable = PrintUtf8Line(files_, handle, text, state_.encoding, progress);
+            written.hasher.add(byteOrderMark(state_.encoding));
+            unmappable =
+                PrintUtf8Line(files_, handle, text, state_.encoding, progress, &written.hasher);
             if (unmappable > 0 && !acceptUnmappable) {
                 files_.DiscardAllFiles();
                 return;
             }
+            written.asciiText = IsAscii(text);
             progress.PassPointOfNoReturn(); // the new file then replaces the old one
             files_.CloseAllFiles();
             committed = true;
         });
-        written = text.size();
+        textBytes = text.size();
     }
-    ReturnFreedMemory(written);
+    ReturnFreedMemory(textBytes);
     return committed;
+}
+
+// The file now holds the text and a line end: bytes it gains later start a new field.
+void FileCommands::rememberWrittenFile(const Written& written) {
+    const bool decided = state_.encoding == TextEncoding::Utf8Bom || !written.asciiText;
+    state_.fileIdentity =
+        IdentityOfHashedFile(StatFileIdentity(state_.strFilePath), written.hasher);
+    state_.fileContinuation = FileContinuation{
+        written.hasher,
+        DocumentDecoder::AfterLineEnd(decided ? std::optional(state_.encoding) : std::nullopt,
+                                      written.hasher.size()),
+        {}};
+}
+
+void FileCommands::forgetFile() {
+    state_.fileIdentity = FileIdentity();
+    state_.fileContinuation = FileContinuation();
 }
 
 bool FileCommands::confirmUnmappable(qsizetype count) {

@@ -51,10 +51,14 @@ class FileCommands {
     // Save As or Save; returns whether the document reached its file.
     bool save(qint16 inSaveMode);
     void chooseSavePath();
+    bool confirmOverwrite();
     bool writeDocument();
-    bool writeText(bool acceptUnmappable, qsizetype& unmappable);
+    struct Written;
+    bool writeText(bool acceptUnmappable, qsizetype& unmappable, Written& written);
+    void rememberWrittenFile(const Written& written);
     bool confirmUnmappable(qsizetype count);
-    qint64 readDocument(const QString& path, TextEncoding& encoding);
+    qint64 readDocument(const QString& path, TextEncoding& encoding, DocumentFileEnd& end);
+    void forgetFile();
     void checkMemory(const QString& path, qint64 utf8Bytes);
     void ensureSaveDir();
     FileDialogRequest dialogRequest(FileDialogKind kind, const QString& title) const;

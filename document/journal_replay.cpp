@@ -64,7 +64,7 @@ QString changedSince(const QString& path) {
 
 QByteArray hashFile(const QString& path, WorkProgress& progress) {
     ChunkedFileReader file(path, false);
-    ContentHasher hasher;
+    FileHasher hasher;
     QByteArray buffer;
     for (QByteArrayView piece; !(piece = file.next(buffer, kReadBytes)).isEmpty();) {
         progress.ThrowIfCancelled();

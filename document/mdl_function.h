@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document_reading.h"
 #include "core/encoding/text_encoding.h"
 #include "core/file_identity.h"
 
@@ -24,8 +25,13 @@ struct mdl_Function {
     // Whether strFilePath holds the document that the text area shows (false after New and
     // after an Open that failed once it had taken the path).
     bool filePathHoldsDocument = true;
-    // The file the shown document came from or went to last (Open, Save); unknown after New.
+
+    // The file at strFilePath as the document last matched it: set by a successful Open, Save
+    // or Save As and by loading what the file gained; known false after New.
     FileIdentity fileIdentity;
+    // How the text goes on with bytes that the file gains (the hash of every byte so far and
+    // the reading's state at their end); empty whenever fileIdentity is not known.
+    FileContinuation fileContinuation;
 };
 
 } // namespace quirna

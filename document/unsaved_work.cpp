@@ -8,32 +8,19 @@
 #include <QDateTime>
 #include <QFile>
 
-#include <sys/stat.h>
-
 namespace quirna {
 
 namespace {
-
-// The file's place, size and time, when Open or Save did not give its identity: enough to tell
-// at recovery that the file was changed since.
-FileIdentity statIdentity(const QString& path) {
-    FileIdentity identity;
-    struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return identity;
-    identity.device = quint64(info.st_dev);
-    identity.inode = quint64(info.st_ino);
-    identity.size = qint64(info.st_size);
-    identity.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return identity;
-}
 
 JournalBase fileBase(JournalOrigin origin, const mdl_Function& state) {
     JournalBase base;
     base.origin = origin;
     base.encoding = state.encoding;
     base.path = state.strFilePath;
-    base.identity = state.fileIdentity.known ? state.fileIdentity : statIdentity(state.strFilePath);
+    // Where Open or Save could not give the file's identity, the place, size and time stat gives
+    // still tell at recovery that the file was changed since.
+    base.identity =
+        state.fileIdentity.known ? state.fileIdentity : StatFileIdentity(state.strFilePath);
     base.identity.tail.clear();
     return base;
 }
