@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/journal_format.h"
+#include "core/recovery_files.h"
 
 #include <QFile>
 
@@ -107,6 +108,11 @@ void JournalWriter::syncLoop() {
         dirty_.store(false, std::memory_order_release);
         lock.unlock();
         ::fdatasync(fd_);
+        // A new journal's name must survive a power cut too.
+        if (!folderSynced_) {
+            SyncFolderOf(path_);
+            folderSynced_ = true;
+        }
         lock.lock();
     }
 }

@@ -50,6 +50,7 @@ class JournalWriter {
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool folderSynced_ = false; // the sync thread's own: the journal's entry in its folder
     std::thread syncThread_;
 };
 

@@ -62,20 +62,18 @@ qint64 processStartTicks(qint64 pid) {
 
 } // namespace
 
-// The program folder itself is never made: a missing one keeps no journals.
+// A missing program folder keeps no journals.
 QString RecoveryFolder(const QString& programFolder) {
     if (!QFileInfo(programFolder).isDir())
         return QString();
-    QString folder;
-    if (ProgramFolderTakesFiles(programFolder)) {
-        folder = JoinProgramFolder(programFolder, QStringLiteral("recovery"));
-        ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    } else {
-        folder = JoinProgramFolder(JoinProgramFolder(stateHome(), QStringLiteral("quirna")),
-                                   QStringLiteral("recovery"));
-        makeFolder(folder);
-    }
-    return QFileInfo(folder).isDir() ? folder : QString();
+    if (ProgramFolderTakesFiles(programFolder))
+        return JoinProgramFolder(programFolder, QStringLiteral("recovery"));
+    return JoinProgramFolder(JoinProgramFolder(stateHome(), QStringLiteral("quirna")),
+                             QStringLiteral("recovery"));
+}
+
+bool MakeRecoveryFolder(const QString& folder) {
+    return !folder.isEmpty() && makeFolder(folder);
 }
 
 QString LockPathOf(const QString& journalPath) {
@@ -157,6 +155,16 @@ QStringList JournalFiles(const QString& folder) {
     for (const QFileInfo& entry : entries)
         paths << entry.filePath();
     return paths;
+}
+
+void SyncFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 void RemoveJournal(const QString& journalPath) {

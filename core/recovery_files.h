@@ -13,9 +13,11 @@ inline const QString kLockSuffix = QStringLiteral(".lock");
 // Where the journals of unsaved work lie: "recovery" beside work.dat when the program folder
 // takes files, else $XDG_STATE_HOME/quirna/recovery (~/.local/state/quirna/recovery). Never beside
 // the user's document: a journal there would be one more file in the user's folder, and the
-// folder may be read-only. Made (mode 0700) when missing; gives "" when it cannot be made or
-// the program folder does not exist.
+// folder may be read-only. "" when the program folder does not exist. Nothing is made here: a
+// run that leaves no unsaved work leaves no folder either.
 QString RecoveryFolder(const QString& programFolder);
+// Makes the folder with its missing parents (mode 0700); false when it cannot.
+bool MakeRecoveryFolder(const QString& folder);
 
 // A journal's lock file: which process keeps the journal. The journal is written only while its
 // lock names a running process; a journal whose lock names none was left by a crash.
@@ -41,6 +43,9 @@ JournalLock OwnLock();
 bool LockIsLive(const JournalLock& lock);
 // The journals in the folder, oldest first.
 QStringList JournalFiles(const QString& folder);
+// Makes the folder's entries durable (fsync of the folder): a file just created or renamed there
+// is then found after a power cut.
+void SyncFolderOf(const QString& path);
 // Removes the journal and its lock.
 void RemoveJournal(const QString& journalPath);
 

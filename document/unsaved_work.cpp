@@ -55,7 +55,9 @@ void UnsavedWork::DocumentSaving(const mdl_Function& state, QByteArrayView text)
     writer_->sync();
 }
 
+// The saved file replaces the journal only once its new name is durable too.
 void UnsavedWork::DocumentSaved(const mdl_Function& state, QByteArrayView text) {
+    SyncFolderOf(state.strFilePath);
     JournalBase base = fileBase(JournalOrigin::Saved, state);
     base.textHash = savingHash_.isEmpty() ? ContentHash(text) : savingHash_;
     savingHash_.clear();
@@ -91,7 +93,7 @@ bool UnsavedWork::ensureJournal() {
         return false;
     const QString path = NewJournalPath(folder_);
     try {
-        if (!WriteOwnLock(path, false))
+        if (!MakeRecoveryFolder(folder_) || !WriteOwnLock(path, false))
             throw std::exception();
         writer_ = JournalWriter::create(path);
     } catch (...) {

@@ -239,6 +239,8 @@ TEST(JournalLockTest, LiveOnlyWhileItsProcessRuns) {
 TEST(JournalLockTest, RecoveryFolderLiesBesideTheProgramOrInTheStateFolder) {
     QTemporaryDir dir;
     EXPECT_EQ(RecoveryFolder(dir.path()), dir.filePath(QStringLiteral("recovery")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("recovery")))); // made when used
+    EXPECT_TRUE(MakeRecoveryFolder(RecoveryFolder(dir.path())));
     EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("recovery"))) & 0x0077, 0);
     EXPECT_EQ(RecoveryFolder(dir.filePath(QStringLiteral("missing"))), QString());
 
