@@ -83,8 +83,17 @@ int main(int argc, char** argv) {
     loadJapaneseQtTexts(app, qtTexts);
     quirna::frm_Main window;
     window.show();
-    // Opened once the event loop runs, so that a failure's message shows over the window.
-    if (!command.file.isEmpty())
-        QTimer::singleShot(0, &window, [&window, &command] { window.openFile(command.file); });
+    // Asked once the event loop runs, so that the questions and messages show over the window:
+    // first the work a crash left, then the file named at start, which replaces a document that
+    // came back only after the unsaved-changes question.
+    QTimer::singleShot(0, &window, [&window, &command] {
+        const bool recovered = window.offerLeftWork();
+        if (command.file.isEmpty())
+            return;
+        if (recovered)
+            window.openDroppedFiles({command.file});
+        else
+            window.openFile(command.file);
+    });
     return app.exec();
 }

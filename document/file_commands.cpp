@@ -63,6 +63,7 @@ void FileCommands::subNewDoc() {
     // strFilePath still names the earlier document's file, which must not receive this one
     // without asking.
     state_.filePathHoldsDocument = false;
+    tell(DocumentEvent::New);
 }
 
 void FileCommands::subOpen() {
@@ -98,6 +99,7 @@ void FileCommands::OpenDocument(const QString& path) {
         state_.filePathHoldsDocument = true;
         state_.fileIdentity = std::move(end.identity);
         state_.fileContinuation = std::move(end.continuation);
+        tell(DocumentEvent::Opened);
     } catch (const Failure& failure) {
         report(failure);
     } catch (const std::bad_alloc&) {
@@ -210,6 +212,7 @@ struct FileCommands::Written {
 // When some did, the unfinished file is dropped (the old one stays as it was), the question
 // comes, and a Yes writes the text again. A cancel leaves the file as it was too.
 bool FileCommands::writeDocument() {
+    tell(DocumentEvent::Saving);
     qsizetype unmappable = 0;
     Written written;
     if (!writeText(false, unmappable, written)) {
@@ -221,6 +224,7 @@ bool FileCommands::writeDocument() {
     rememberWrittenFile(written);
     ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
     state_.intDocChanged = kFalse;
+    tell(DocumentEvent::Saved);
     return true;
 }
 

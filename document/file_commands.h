@@ -11,6 +11,14 @@ namespace quirna {
 
 class Failure;
 
+// What became of the shown document, for whoever keeps track of its unsaved work.
+enum class DocumentEvent {
+    Opened, // Open showed a file's text
+    New,    // New showed the empty text
+    Saving, // Save or Save As is about to write the text to strFilePath
+    Saved,  // Save or Save As wrote the text to strFilePath
+};
+
 // New, Open, Save, Save As and Exit, and the text area's Change handler.
 class FileCommands {
   public:
@@ -29,6 +37,11 @@ class FileCommands {
     // Where Open learns how much memory the system can give (bytes, -1: unknown); the
     // system's MemAvailable unless a test sets another.
     void SetAvailableMemoryProbe(MemoryProbe probe) { availableMemory_ = std::move(probe); }
+
+    // Told after each successful Open, New and Save, and before each Save writes.
+    void SetDocumentEvents(std::function<void(DocumentEvent)> handler) {
+        documentEvents_ = std::move(handler);
+    }
 
     // The unsaved-changes prompt shared by New, Open, Exit and closing the window. Returns
     // false when the command must stop: Cancel, or Yes with a Save As that did not save.
@@ -56,6 +69,11 @@ class FileCommands {
     RecordFiles& files_;
     mdl_Function& state_;
     MemoryProbe availableMemory_;
+    std::function<void(DocumentEvent)> documentEvents_;
+    void tell(DocumentEvent event) {
+        if (documentEvents_)
+            documentEvents_(event);
+    }
 };
 
 } // namespace quirna

@@ -31,4 +31,8 @@ Problems CheckTransformations(QByteArrayView bytes, const QString& folder);
 // in for: decodeText, encodeText, FieldReader and the builders of field_builders.h.
 Problems CheckUtf8Path(QByteArrayView bytes);
 
+// Reads arbitrary bytes as a journal of unsaved work and applies its edits to a text: the reader
+// stops at the first damaged record and tells it, and no edit reaches outside the text.
+Problems CheckJournalReader(QByteArrayView bytes);
+
 } // namespace quirna::fuzz

@@ -4,7 +4,12 @@
 #include "document/file_changes.h"
 #include "document/file_commands.h"
 #include "document/search_commands.h"
+#include "core/recovery_files.h"
+#include "document/file_commands.h"
+#include "document/journal_recovery.h"
+#include "document/journaled_rewrite.h"
 #include "document/settings_file.h"
+#include "document/unsaved_work.h"
 #include "ui/app_icons.h"
 #include "ui/command_guard.h"
 #include "ui/dir_sel_dialog.h"
@@ -68,6 +73,7 @@ frm_Main::frm_Main(const Setup& setup, QWidget* parent) : QMainWindow(parent) {
     search_ =
         new SearchWindows(*this, *txtEdit_, *ui_,
                           [this](const std::function<void()>& command) { dispatch(command); });
+    keepJournal();
     buildMenus();
     buildFileWatch();
     // The load step, which ends by setting the new-document caption.
@@ -78,6 +84,33 @@ frm_Main::~frm_Main() {
     // Services given in Setup outlive the window: they must not keep a handler into it.
     if (ui_)
         ui_->SetChangeHandler({});
+    txtEdit_->setChangeListener(nullptr);
+}
+
+// The text area tells the journal of every edit; the file commands tell it where the document
+// now begins.
+void frm_Main::keepJournal() {
+    unsavedWork_ = std::make_unique<UnsavedWork>(RecoveryFolder(ui_->ProgramFolder()));
+    txtEdit_->setChangeListener(unsavedWork_.get());
+    commands_->SetDocumentEvents([this](DocumentEvent event) {
+        switch (event) {
+        case DocumentEvent::Opened:
+            return unsavedWork_->DocumentOpened(state_);
+        case DocumentEvent::New:
+            return unsavedWork_->DocumentNew();
+        case DocumentEvent::Saving:
+            return unsavedWork_->DocumentSaving(state_, ui_->TextUtf8());
+        case DocumentEvent::Saved:
+            return unsavedWork_->DocumentSaved(state_, ui_->TextUtf8());
+        }
+    });
+}
+
+bool frm_Main::offerLeftWork() {
+    bool recovered = false;
+    dispatch(
+        [this, &recovered] { recovered = OfferLeftJournals(*ui_, files_, state_, *unsavedWork_); });
+    return recovered;
 }
 
 void frm_Main::buildWindow() {
@@ -154,13 +187,19 @@ void frm_Main::subExit() {
     commands_->subExit();
 }
 void frm_Main::subReverse() {
-    quirna::subReverse(*ui_, files_, state_.encoding);
+    RunJournaledRewrite(*ui_, *unsavedWork_, JournalRewrite::Reverse, [this](UiServices& ui) {
+        quirna::subReverse(ui, files_, state_.encoding);
+    });
 }
 void frm_Main::subTailcut() {
-    quirna::subTailcut(*ui_, files_, state_.encoding);
+    RunJournaledRewrite(*ui_, *unsavedWork_, JournalRewrite::Tailcut, [this](UiServices& ui) {
+        quirna::subTailcut(ui, files_, state_.encoding);
+    });
 }
 void frm_Main::subLineins() {
-    quirna::subLineins(*ui_, files_, state_.encoding);
+    RunJournaledRewrite(*ui_, *unsavedWork_, JournalRewrite::Lineins, [this](UiServices& ui) {
+        quirna::subLineins(ui, files_, state_.encoding);
+    });
 }
 
 void frm_Main::openFile(const QString& path) {
@@ -343,6 +382,8 @@ void frm_Main::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The user saved the work or let it go: nothing is left to recover.
+    unsavedWork_->Discard();
     dispatch([this] { UnloadSettings(*ui_, files_, state_); });
     event->accept();
 }

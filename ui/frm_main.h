@@ -21,6 +21,7 @@ class QtUiServices;
 class SearchWindows;
 class TextArea;
 class UiServices;
+class UnsavedWork;
 
 // The main window: the menus, the toolbar tb_Menubar, the text area txtEdit and the dispatch
 // that turns a menu item, an accelerator or a toolbar button into one command.
@@ -49,6 +50,10 @@ class frm_Main : public QMainWindow {
 
     // Opens `path` as Open does once its dialog has given a path: the file named at start.
     void openFile(const QString& path);
+    // Offers the unsaved work that an earlier run left behind when it crashed or was killed;
+    // true when a document came back.
+    bool offerLeftWork();
+
     // Opens a file dropped on the window as Open does, unsaved-changes prompt first; several
     // files are refused with a message. This runs once the drop has ended, so the drag's source
     // is not kept waiting on the prompt.
@@ -73,6 +78,7 @@ class frm_Main : public QMainWindow {
     // How often a followed file is looked at besides what the watcher tells (it misses appends
     // on some file systems): within a second of a write, the new lines show.
     static constexpr int kFollowIntervalMs = 500;
+    UnsavedWork& unsavedWork() const { return *unsavedWork_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +110,8 @@ class frm_Main : public QMainWindow {
     QTimer* followTimer_ = nullptr;
     QTimer* watcherCheck_ = nullptr; // gathers the watcher's reports of a burst of writes
     bool following_ = false;
+    std::unique_ptr<UnsavedWork> unsavedWork_;
+    void keepJournal();
 };
 
 } // namespace quirna

@@ -1,6 +1,7 @@
 #include "ui/text_area.h"
 
 #include "core/failure.h"
+#include "core/text_changes.h"
 #include "ui/text_area_accessibility.h"
 #include "ui/text_area_history.h"
 #include "ui/text_area_load.h"
@@ -49,6 +50,26 @@ TextArea::TextArea(QWidget* parent)
         if (!steppingHistory_)
             history_->forgetLaterDocuments();
     });
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char* text, int length) {
+                if (listener_)
+                    reportModification(position, type, text, length);
+            });
+}
+
+// Scintilla tells every insert and delete with its place and bytes, those of undo and redo
+// within a document included. The provisional text of an open composition is told too: it is
+// part of the text shown.
+void TextArea::reportModification(int position, int type, const char* text, int length) {
+    if (type & SC_MOD_INSERTTEXT)
+        listener_->TextInserted(position, QByteArrayView(text, length));
+    else if (type & SC_MOD_DELETETEXT)
+        listener_->TextDeleted(position, length);
+}
+
+void TextArea::reportOthersForgotten() {
+    if (listener_)
+        listener_->OtherDocumentsForgotten();
 }
 
 // The documents the history keeps go before the editor that may show one of them.
@@ -225,6 +246,7 @@ void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followE
 void TextArea::clearUndoHistory() {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     history_->forgetOtherDocuments();
+    reportOthersForgotten();
 }
 
 QByteArrayView TextArea::textUtf8() const {
@@ -261,6 +283,7 @@ void* TextArea::createLoader(qsizetype reserve, long options) const {
 void TextArea::adoptDocument(void* document) {
     replaceDocument(document);
     history_->forgetOtherDocuments();
+    reportOthersForgotten();
     SendScintilla(SCI_SETSAVEPOINT);
 }
 
@@ -297,6 +320,9 @@ void TextArea::showStep(void* document) {
     SendScintilla(SCI_SETXOFFSET, 0UL);
     if (announce)
         announceWholeText<QAccessibleTextInsertEvent>(*this);
+    // A replace is told by the command that made it; undo and redo across one are told here.
+    if (listener_ && steppingHistory_)
+        listener_->DocumentShown(int(history_->shownIndex()), [this] { return textUtf8(); });
     if (!wasEmpty || SendScintilla(SCI_GETLENGTH) > 0) {
         const QScopedValueRollback stepping(steppingHistory_, true);
         emit textChanged();

@@ -11,6 +11,7 @@ namespace quirna {
 class DocumentHistory;
 struct Preedit;
 class TextAreaLoad;
+class TextChangeListener;
 
 // txtEdit: a plain multi-line text area on QScintilla. The text is held as UTF-8 and line ends
 // stay exactly as set (CRLF), so text() gives back what setText() got without a conversion
@@ -55,6 +56,9 @@ class TextArea : public QsciScintilla {
     // as no undo step (see UiServices::ExtendTextUtf8). The caret and the view stay; with
     // `followEnd` a caret on the last line, with nothing selected, goes to the new end, in view.
     void extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd);
+    // Who is told of every change of the text, byte by byte (nullptr: nobody). Whole-text
+    // replaces are not told: their commands report them (a rewrite) or start afresh (a load).
+    void setChangeListener(TextChangeListener* listener) { listener_ = listener; }
 
     // Undo and redo, across whole-text replaces too (see DocumentHistory). The key map and the
     // context menu come here as well.
@@ -122,6 +126,9 @@ class TextArea : public QsciScintilla {
     std::unique_ptr<QsciScintillaBase> documentMaker_;
     std::unique_ptr<DocumentHistory> history_;
     bool steppingHistory_ = false; // an undo or redo is changing the text
+    TextChangeListener* listener_ = nullptr;
+    void reportModification(int position, int type, const char* text, int length);
+    void reportOthersForgotten();
 };
 
 } // namespace quirna

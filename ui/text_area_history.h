@@ -28,6 +28,9 @@ class DocumentHistory {
     // reference passes to the history.
     void replaceWith(void* document);
 
+    // The shown document's place in the history, 0 the oldest kept.
+    std::size_t shownIndex() const { return shown_; }
+
     bool canUndo() const;
     bool canRedo() const;
     void undo();

@@ -43,12 +43,13 @@ TEST_P(FuzzCorpus, EveryInputKeepsTheProperties) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, FuzzCorpus,
-    ::testing::Values(Target{"field_reader", quirna::fuzz::CheckFieldReader},
-                      Target{"codecs",
-                             [](QByteArrayView bytes, const QString&) {
-                                 return quirna::fuzz::CheckCodecs(bytes);
-                             }},
-                      Target{"transformations", quirna::fuzz::CheckTransformations}),
+    ::testing::Values(
+        Target{"field_reader", quirna::fuzz::CheckFieldReader},
+        Target{"codecs", [](QByteArrayView bytes,
+                            const QString&) { return quirna::fuzz::CheckCodecs(bytes); }},
+        Target{"transformations", quirna::fuzz::CheckTransformations},
+        Target{"journal", [](QByteArrayView bytes,
+                             const QString&) { return quirna::fuzz::CheckJournalReader(bytes); }}),
     [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.corpus); });
 
 } // namespace

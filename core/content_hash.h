@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/file_identity.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace quirna {
+
+// The XXH3-128 hash of bytes held whole (16 bytes, as FileHasher gives it): what the journal of
+// unsaved work keeps of a text to check that a replay gave the same one.
+inline QByteArray ContentHash(QByteArrayView bytes) {
+    FileHasher hasher;
+    hasher.add(bytes);
+    return hasher.digest();
+}
+
+} // namespace quirna

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace quirna {
+
+// Appends framed records to a journal file. Each record reaches the kernel in one write()
+// before append() returns, so a killed process loses nothing it had shown; a thread of the
+// writer's own makes the file durable (fdatasync) within a second of the first record that the
+// disk does not yet hold, so a power cut loses at most that second. The calling thread never
+// waits for the disk.
+class JournalWriter {
+  public:
+    // How long the sync thread lets records gather before it syncs them.
+    static constexpr int kSyncDelayMs = 500;
+
+    // Creates the file (mode 0600), emptying one that exists, and writes the journal's header.
+    // Throws Failure naming the path when it cannot.
+    static std::unique_ptr<JournalWriter> create(const QString& path);
+    // Opens an existing journal to go on with it after its first `keepBytes` bytes (what reading
+    // it found whole); anything after them is cut off. Throws Failure when it cannot.
+    static std::unique_ptr<JournalWriter> resume(const QString& path, qint64 keepBytes);
+
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    const QString& path() const { return path_; }
+    // Writes one framed record. False once any write has failed: the journal then stops
+    // growing, since a record lost in the middle would make the later ones wrong.
+    bool append(QByteArrayView record);
+    bool failed() const { return failed_; }
+    // Makes everything written so far durable now.
+    void sync();
+
+  private:
+    JournalWriter(QString path, int fd);
+    void syncLoop();
+
+    QString path_;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::atomic<bool> dirty_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool folderSynced_ = false; // the sync thread's own: the journal's entry in its folder
+    std::thread syncThread_;
+};
+
+} // namespace quirna

@@ -1,0 +1,304 @@
+#include "document/journal_replay.h"
+
+#include "core/content_hash.h"
+#include "core/document_reading.h"
+#include "core/encoding/utf8_decoding.h"
+#include "core/failure.h"
+#include "core/gap_text.h"
+#include "core/log_transformations.h"
+#include "core/whole_file.h"
+#include "document/forwarding_ui_services.h"
+#include "document/journaled_rewrite.h"
+
+#include <QFile>
+
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace quirna {
+
+namespace {
+
+const QString kRecovering = QStringLiteral("変更を復元しています…");
+constexpr qsizetype kReadBytes = kDocumentChunkBytes;
+
+// The documents of the history as the journal rebuilds them; a document the journal cannot
+// rebuild is absent.
+class Documents {
+  public:
+    GapText& shown() {
+        if (shown_ >= texts_.size() || !texts_[shown_])
+            throw JournalMismatch(QStringLiteral("記録が壊れています。"));
+        return *texts_[shown_];
+    }
+    void set(std::size_t index, GapText text) {
+        if (index >= texts_.size())
+            texts_.resize(index + 1);
+        texts_[index] = std::move(text);
+        shown_ = index;
+    }
+    void show(std::size_t index) {
+        shown_ = index;
+        shown();
+    }
+    // A rewrite's result: the document after the shown one, those after it gone.
+    void pushAfterShown(GapText text) {
+        texts_.resize(shown_ + 1);
+        set(shown_ + 1, std::move(text));
+    }
+    void collapse() {
+        GapText kept = std::move(shown());
+        texts_.clear();
+        set(0, std::move(kept));
+    }
+
+  private:
+    std::vector<std::optional<GapText>> texts_;
+    std::size_t shown_ = 0;
+};
+
+QString changedSince(const QString& path) {
+    return QStringLiteral("「%1」は前回の編集の後で変更されています。").arg(path);
+}
+
+QByteArray hashFile(const QString& path, WorkProgress& progress) {
+    ChunkedFileReader file(path, false);
+    FileHasher hasher;
+    QByteArray buffer;
+    for (QByteArrayView piece; !(piece = file.next(buffer, kReadBytes)).isEmpty();) {
+        progress.ThrowIfCancelled();
+        hasher.add(piece);
+        progress.Report(file.position(), file.size());
+    }
+    return hasher.digest();
+}
+
+// The file is the one the journal began from: same size, and the same bytes by their hash (or,
+// where the hash was not known, the same modification time).
+void checkBaseFile(const JournalRecord& base, WorkProgress& progress) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(base.path).constData(), &info) != 0)
+        throw JournalMismatch(QStringLiteral("「%1」が見つかりません。").arg(base.path));
+    const FileIdentity& identity = base.identity;
+    if (qint64(info.st_size) != identity.size)
+        throw JournalMismatch(changedSince(base.path));
+    if (!identity.contentHash.isEmpty()) {
+        if (hashFile(base.path, progress) != identity.contentHash)
+            throw JournalMismatch(changedSince(base.path));
+    } else {
+        const qint64 mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        if (mtime != identity.mtimeNs)
+            throw JournalMismatch(changedSince(base.path));
+    }
+}
+
+// As Open reads it.
+GapText readOpenedBase(const JournalRecord& base, WorkProgress& progress) {
+    ChunkedFileReader file(base.path, true);
+    GapText text;
+    text.reserve(EstimateDocumentUtf8Bytes(file));
+    const TextEncoding encoding = ReadDocument(
+        file, [&text](QByteArrayView piece) { text.append(piece); }, progress);
+    if (encoding != base.encoding)
+        throw JournalMismatch(changedSince(base.path));
+    return text;
+}
+
+// Save wrote the text and CR LF, in the document's encoding (after its byte-order mark).
+GapText readSavedBase(const JournalRecord& base, WorkProgress& progress) {
+    ChunkedFileReader file(base.path, false);
+    GapText text;
+    text.reserve(file.size() * 3 / 2 + 16);
+    ToUtf8Decoder decoder(base.encoding);
+    QByteArray buffer, scratch;
+    qsizetype markLeft = byteOrderMark(base.encoding).size();
+    for (QByteArrayView piece; !(piece = file.next(buffer, kReadBytes)).isEmpty();) {
+        progress.ThrowIfCancelled();
+        const qsizetype skip = std::min(markLeft, piece.size());
+        markLeft -= skip;
+        text.append(decoder.decode(piece.sliced(skip), scratch));
+        progress.Report(file.position(), file.size());
+    }
+    text.append(decoder.finish(scratch));
+    const qint64 size = text.size();
+    if (size >= 2 && text.view().endsWith("\r\n"))
+        text.erase(size - 2, 2);
+    if (ContentHash(text.view()) != base.textHash)
+        throw JournalMismatch(
+            QStringLiteral("「%1」に保存された文字の一部は元の文字に戻せません。").arg(base.path));
+    return text;
+}
+
+GapText readBase(UiServices& ui, const JournalRecord& base) {
+    GapText text;
+    if (base.origin == JournalOrigin::New)
+        return text;
+    ui.RunLongWork(kRecovering, [&](WorkProgress& progress) {
+        checkBaseFile(base, progress);
+        text = base.origin == JournalOrigin::Opened ? readOpenedBase(base, progress)
+                                                    : readSavedBase(base, progress);
+    });
+    return text;
+}
+
+// A rewrite's result goes into a new document of the replay.
+class ReplayLoad final : public TextLoad {
+  public:
+    ReplayLoad(Documents& documents, bool& committed)
+        : documents_(documents), committed_(committed) {}
+    void Append(QByteArrayView utf8) override { text_.append(utf8); }
+    void Commit() override {
+        documents_.pushAfterShown(std::move(text_));
+        committed_ = true;
+    }
+
+  private:
+    Documents& documents_;
+    bool& committed_;
+    GapText text_;
+};
+
+// The window's services, with the replayed documents in place of the text area and the
+// journaled argument in place of the prompt.
+class ReplayServices final : public ForwardingUiServices {
+  public:
+    ReplayServices(UiServices& ui, Documents& documents, QString argument)
+        : ForwardingUiServices(ui), documents_(documents), argument_(std::move(argument)) {}
+
+    QString PromptText(const QString&, const QString&, const QString&) override {
+        return argument_;
+    }
+    QByteArrayView TextUtf8() override { return documents_.shown().view(); }
+    QString Text() override { return QString::fromUtf8(TextUtf8()); }
+    std::unique_ptr<TextLoad> BeginTextReplace(qsizetype) override {
+        return std::make_unique<ReplayLoad>(documents_, committed);
+    }
+
+    bool committed = false;
+
+  private:
+    Documents& documents_;
+    QString argument_;
+};
+
+void replayRewrite(UiServices& ui, RecordFiles& files, TextEncoding encoding, Documents& documents,
+                   const JournalRecord& record) {
+    ReplayServices replay(ui, documents, QString::fromUtf8(record.bytes));
+    switch (record.rewrite) {
+    case JournalRewrite::Reverse:
+        subReverse(replay, files, encoding);
+        break;
+    case JournalRewrite::Tailcut:
+        subTailcut(replay, files, encoding);
+        break;
+    case JournalRewrite::Lineins:
+        subLineins(replay, files, encoding);
+        break;
+    }
+    // The transformations pass a cancel over silently; here it stops the recovery.
+    if (!replay.committed)
+        throw Failure(Failure::kCancelled, QString());
+    if (ContentHash(documents.shown().view()) != record.resultHash) {
+        throw JournalMismatch(QStringLiteral("%1 をやり直した結果が記録と違います。")
+                                  .arg(RewriteName(record.rewrite)));
+    }
+}
+
+void applyEdit(Documents& documents, const JournalRecord& record) {
+    bool applied = true;
+    switch (record.kind) {
+    case JournalKind::Insert:
+        applied = documents.shown().insert(record.position, record.bytes);
+        break;
+    case JournalKind::Delete:
+        applied = documents.shown().erase(record.position, record.length);
+        break;
+    case JournalKind::Show:
+        documents.show(record.index);
+        break;
+    case JournalKind::Snapshot:
+        documents.set(record.index, GapText(record.bytes.toByteArray()));
+        break;
+    case JournalKind::Collapse:
+        documents.collapse();
+        break;
+    case JournalKind::Base:
+    case JournalKind::Rewrite:
+    case JournalKind::Saving:
+        break;
+    }
+    if (!applied)
+        throw JournalMismatch(QStringLiteral("記録の編集が文書に合いません。"));
+}
+
+// Applies records [from, to), none of them a rewrite, as long work.
+void applyEdits(UiServices& ui, Documents& documents, const JournalContents& journal,
+                std::size_t from, std::size_t to) {
+    ui.RunLongWork(kRecovering, [&](WorkProgress& progress) {
+        for (std::size_t i = from; i < to; ++i) {
+            if ((i - from) % 4096 == 0) {
+                progress.ThrowIfCancelled();
+                progress.Report(qint64(i - from), qint64(to - from));
+            }
+            applyEdit(documents, journal.records[i]);
+        }
+    });
+}
+
+} // namespace
+
+QByteArray ReplayJournal(UiServices& ui, RecordFiles& files, const JournalContents& journal) {
+    if (!journal.valid)
+        throw JournalMismatch(QStringLiteral("記録が壊れています。"));
+    const JournalRecord& base = journal.records.front();
+    Documents documents;
+    documents.set(base.index, readBase(ui, base));
+    std::size_t next = 1;
+    while (next < journal.records.size()) {
+        std::size_t end = next;
+        while (end < journal.records.size() && journal.records[end].kind != JournalKind::Rewrite)
+            ++end;
+        if (end > next)
+            applyEdits(ui, documents, journal, next, end);
+        if (end < journal.records.size())
+            replayRewrite(ui, files, base.encoding, documents, journal.records[end]);
+        next = end + 1;
+    }
+    return documents.shown().take();
+}
+
+bool JournalWorkWasSaved(const JournalContents& journal) {
+    if (!journal.valid || journal.records.back().kind != JournalKind::Saving)
+        return false;
+    class Unwatched final : public WorkProgress {
+      public:
+        void Report(qint64, qint64) override {}
+        bool CancelRequested() const override { return false; }
+    } progress;
+    try {
+        readSavedBase(journal.records.back(), progress);
+        return true;
+    } catch (const JournalMismatch&) {
+    } catch (const Failure&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
+// Inserts that follow on from one another (typing) make one line.
+QByteArray InsertedTexts(const JournalContents& journal) {
+    QByteArray texts;
+    qint64 next = -1;
+    for (const JournalRecord& record : journal.records) {
+        if (record.kind != JournalKind::Insert)
+            continue;
+        if (record.position != next && !texts.isEmpty())
+            texts.append("\r\n");
+        texts.append(record.bytes);
+        next = record.position + record.length;
+    }
+    return texts;
+}
+
+} // namespace quirna
