@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace quirna {
 
@@ -51,23 +52,42 @@ TextArea::TextArea(QWidget* parent)
             history_->forgetLaterDocuments();
     });
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char* text, int length) {
+            [this](int position, int type, const char*, int length) {
                 if (listener_)
-                    reportModification(position, type, text, length);
+                    reportModification(position, type, length);
             });
+    connect(this, &QsciScintilla::textChanged, this, &TextArea::reportPendingInsert);
 }
 
-// Scintilla tells every insert and delete with its place and bytes, those of undo and redo
-// within a document included. The provisional text of an open composition is told too: it is
-// part of the text shown.
-void TextArea::reportModification(int position, int type, const char* text, int length) {
-    if (type & SC_MOD_INSERTTEXT)
-        listener_->TextInserted(position, QByteArrayView(text, length));
-    else if (type & SC_MOD_DELETETEXT)
+// Scintilla tells every insert and delete with its place, those of undo and redo within a
+// document included. The provisional text of an open composition is told too: it is part of the
+// text shown. Keys and most other edits turn off the notices sent once an edit is made (see
+// CheapEditNotices), so an edit is taken from the notice sent as it begins: a delete at once, an
+// insert (whose bytes QScintilla passes on only once they are in) as soon as anything else
+// happens, and at the latest when the edit's change is told, before its event returns.
+void TextArea::reportModification(int position, int type, int length) {
+    if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_INSERTTEXT))
+        reportPendingInsert();
+    if (type & SC_MOD_BEFOREINSERT) {
+        pendingInsertAt_ = position;
+        pendingInsertLength_ = length;
+    } else if (type & SC_MOD_BEFOREDELETE) {
         listener_->TextDeleted(position, length);
+    }
+}
+
+void TextArea::reportPendingInsert() {
+    if (pendingInsertAt_ < 0)
+        return;
+    const qint64 at = std::exchange(pendingInsertAt_, -1);
+    const auto* bytes = reinterpret_cast<const char*>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), pendingInsertLength_));
+    if (listener_)
+        listener_->TextInserted(at, QByteArrayView(bytes, pendingInsertLength_));
 }
 
 void TextArea::reportOthersForgotten() {
+    reportPendingInsert();
     if (listener_)
         listener_->OtherDocumentsForgotten();
 }
@@ -305,6 +325,7 @@ void TextArea::replaceDocument(void* document) {
 // A step of the history: the document shown from the top, the caret at the start, the horizontal
 // bar tracking its lines afresh, and Change raised as for any edit.
 void TextArea::showStep(void* document) {
+    reportPendingInsert();
     const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
     // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
     const bool announce = QAccessible::isActive();

@@ -58,7 +58,10 @@ class TextArea : public QsciScintilla {
     void extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd);
     // Who is told of every change of the text, byte by byte (nullptr: nobody). Whole-text
     // replaces are not told: their commands report them (a rewrite) or start afresh (a load).
-    void setChangeListener(TextChangeListener* listener) { listener_ = listener; }
+    void setChangeListener(TextChangeListener* listener) {
+        reportPendingInsert();
+        listener_ = listener;
+    }
 
     // Undo and redo, across whole-text replaces too (see DocumentHistory). The key map and the
     // context menu come here as well.
@@ -127,7 +130,10 @@ class TextArea : public QsciScintilla {
     std::unique_ptr<DocumentHistory> history_;
     bool steppingHistory_ = false; // an undo or redo is changing the text
     TextChangeListener* listener_ = nullptr;
-    void reportModification(int position, int type, const char* text, int length);
+    void reportModification(int position, int type, int length);
+    void reportPendingInsert();
+    qint64 pendingInsertAt_ = -1; // an insert begun and not yet told; -1: none
+    long pendingInsertLength_ = 0;
     void reportOthersForgotten();
 };
 
