@@ -107,7 +107,7 @@ bool readRecord(QByteArrayView payload, JournalRecord& record) {
         record.bytes = in.rest();
         record.rewrite = JournalRewrite(which);
         return in.ok() && which >= quint8(JournalRewrite::Reverse) &&
-               which <= quint8(JournalRewrite::Lineins);
+               which <= quint8(JournalRewrite::DropLines);
     }
     case JournalKind::Show:
         record.index = in.u32();

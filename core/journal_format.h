@@ -47,7 +47,16 @@ enum class JournalOrigin : quint8 {
     Saved = 2,  // the file Save wrote: its bytes decoded, less the final CR LF
 };
 
-enum class JournalRewrite : quint8 { Reverse = 1, Tailcut = 2, Lineins = 3 };
+// The rewrites a journal can replay: the three log transformations, then Replace all and the two
+// line filters of the search.
+enum class JournalRewrite : quint8 {
+    Reverse = 1,
+    Tailcut = 2,
+    Lineins = 3,
+    ReplaceAll = 4,
+    KeepLines = 5,
+    DropLines = 6,
+};
 
 // One record as read; the byte views point into the journal's bytes.
 struct JournalRecord {

@@ -80,6 +80,8 @@ bool FileChanges::loadGrowth(bool followEnd) {
     state_.fileContinuation = std::move(growth->continuation);
     if (growth->encoding)
         state_.encoding = *growth->encoding;
+    if (grown_)
+        grown_();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/ui_services.h"
 #include "document/mdl_function.h"
 
+#include <functional>
 #include <optional>
 
 namespace quirna {
@@ -24,6 +25,9 @@ class FileChanges {
     // (the window is active); without it a change that needs one waits for a later look.
     // followEnd: a caret on the last line follows the lines that come in.
     void Check(bool mayAsk, bool followEnd);
+    // Told once the document has taken in what its file gained: it matches the file again, as
+    // after Open.
+    void SetGrownHandler(std::function<void()> handler) { grown_ = std::move(handler); }
 
   private:
     // False when the file turned out not to have only grown after all.
@@ -39,6 +43,7 @@ class FileChanges {
     // The document's file identity when loading what it gained failed or was cancelled: no
     // further loads (nor messages) until Open or Save match the document to a file again.
     std::optional<FileIdentity> stoppedAt_;
+    std::function<void()> grown_;
 };
 
 } // namespace quirna

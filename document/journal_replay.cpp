@@ -9,6 +9,8 @@
 #include "core/whole_file.h"
 #include "document/forwarding_ui_services.h"
 #include "document/journaled_rewrite.h"
+#include "document/journaled_search.h"
+#include "document/search_commands.h"
 
 #include <QFile>
 
@@ -182,6 +184,29 @@ class ReplayServices final : public ForwardingUiServices {
     QString argument_;
 };
 
+// Replace all and the line filters, run again with the search they were given.
+void replaySearchRewrite(UiServices& ui, Documents& documents, const JournalRecord& record) {
+    std::optional<SearchState> search = SearchFromJournalArgument(record.bytes);
+    if (!search) {
+        throw JournalMismatch(
+            QStringLiteral("%1 の記録が読めません。").arg(RewriteName(record.rewrite)));
+    }
+    ReplayServices replay(ui, documents, search->text);
+    switch (record.rewrite) {
+    case JournalRewrite::ReplaceAll:
+        ReplaceAll(replay, *search);
+        break;
+    case JournalRewrite::KeepLines:
+        subKeepLines(replay, *search);
+        break;
+    default:
+        subDropLines(replay, *search);
+        break;
+    }
+    if (!replay.committed)
+        throw Failure(Failure::kCancelled, QString());
+}
+
 void replayRewrite(UiServices& ui, RecordFiles& files, TextEncoding encoding, Documents& documents,
                    const JournalRecord& record) {
     ReplayServices replay(ui, documents, QString::fromUtf8(record.bytes));
@@ -194,6 +219,12 @@ void replayRewrite(UiServices& ui, RecordFiles& files, TextEncoding encoding, Do
         break;
     case JournalRewrite::Lineins:
         subLineins(replay, files, encoding);
+        break;
+    case JournalRewrite::ReplaceAll:
+    case JournalRewrite::KeepLines:
+    case JournalRewrite::DropLines:
+        replaySearchRewrite(ui, documents, record);
+        replay.committed = true;
         break;
     }
     // The transformations pass a cancel over silently; here it stops the recovery.

@@ -45,10 +45,17 @@ class RecordingServices final : public ForwardingUiServices {
 
 void RunJournaledRewrite(UiServices& ui, UnsavedWork& work, JournalRewrite which,
                          const std::function<void(UiServices&)>& rewrite) {
+    RunJournaledRewrite(ui, work, which, rewrite,
+                        [](const QString& answer) { return answer.toUtf8(); });
+}
+
+void RunJournaledRewrite(UiServices& ui, UnsavedWork& work, JournalRewrite which,
+                         const std::function<void(UiServices&)>& rewrite,
+                         const std::function<QByteArray(const QString& answer)>& argument) {
     RecordingServices recording(ui);
     rewrite(recording);
     if (recording.committed)
-        work.Rewritten(which, recording.answer.toUtf8(), ui.TextUtf8());
+        work.Rewritten(which, argument(recording.answer), ui.TextUtf8());
 }
 
 QString RewriteName(JournalRewrite which) {
@@ -59,6 +66,12 @@ QString RewriteName(JournalRewrite which) {
         return QStringLiteral("テイルカット");
     case JournalRewrite::Lineins:
         return QStringLiteral("ライン挿入");
+    case JournalRewrite::ReplaceAll:
+        return QStringLiteral("すべて置換");
+    case JournalRewrite::KeepLines:
+        return QStringLiteral("一致する行を残す");
+    case JournalRewrite::DropLines:
+        return QStringLiteral("一致する行を削除");
     }
     return QString();
 }

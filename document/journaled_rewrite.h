@@ -15,6 +15,11 @@ class UnsavedWork;
 // A rewrite that fails or is cancelled shows nothing and journals nothing.
 void RunJournaledRewrite(UiServices& ui, UnsavedWork& work, JournalRewrite which,
                          const std::function<void(UiServices&)>& rewrite);
+// The same for a rewrite whose argument is more than the prompt's answer: `argument` makes it
+// from that answer once the rewrite has run.
+void RunJournaledRewrite(UiServices& ui, UnsavedWork& work, JournalRewrite which,
+                         const std::function<void(UiServices&)>& rewrite,
+                         const std::function<QByteArray(const QString& answer)>& argument);
 
 // The rewrite's name in a message.
 QString RewriteName(JournalRewrite which);

@@ -1,13 +1,13 @@
 #include "ui/frm_main.h"
 
 #include "core/log_transformations.h"
-#include "document/file_changes.h"
-#include "document/file_commands.h"
-#include "document/search_commands.h"
 #include "core/recovery_files.h"
+#include "document/file_changes.h"
 #include "document/file_commands.h"
 #include "document/journal_recovery.h"
 #include "document/journaled_rewrite.h"
+#include "document/journaled_search.h"
+#include "document/search_commands.h"
 #include "document/settings_file.h"
 #include "document/unsaved_work.h"
 #include "ui/app_icons.h"
@@ -92,6 +92,10 @@ frm_Main::~frm_Main() {
 void frm_Main::keepJournal() {
     unsavedWork_ = std::make_unique<UnsavedWork>(RecoveryFolder(ui_->ProgramFolder()));
     txtEdit_->setChangeListener(unsavedWork_.get());
+    search_->setUnsavedWork(unsavedWork_.get());
+    // What a growing log takes in is the file's, not unsaved work: the journal starts again
+    // from the file as it now is.
+    fileChanges_->SetGrownHandler([this] { unsavedWork_->DocumentOpened(state_); });
     commands_->SetDocumentEvents([this](DocumentEvent event) {
         switch (event) {
         case DocumentEvent::Opened:
@@ -104,6 +108,21 @@ void frm_Main::keepJournal() {
             return unsavedWork_->DocumentSaved(state_, ui_->TextUtf8());
         }
     });
+}
+
+// The line filters take the search as it stands, so the journal keeps all of it, not only the
+// prompt's answer.
+void frm_Main::keepOrDropLines(JournalRewrite which) {
+    SearchState& search = search_->state();
+    RunJournaledRewrite(
+        *ui_, *unsavedWork_, which,
+        [&](UiServices& ui) {
+            if (which == JournalRewrite::KeepLines)
+                subKeepLines(ui, search);
+            else
+                subDropLines(ui, search);
+        },
+        [&](const QString&) { return JournalSearchArgument(search); });
 }
 
 bool frm_Main::offerLeftWork() {
@@ -297,9 +316,9 @@ void frm_Main::mnu_quirna_sub_Click(qint16 index) {
     case 2:
         return dispatch([this] { subLineins(); });
     case 4:
-        return dispatch([this] { subKeepLines(*ui_, search_->state()); });
+        return dispatch([this] { keepOrDropLines(JournalRewrite::KeepLines); });
     case 5:
-        return dispatch([this] { subDropLines(*ui_, search_->state()); });
+        return dispatch([this] { keepOrDropLines(JournalRewrite::DropLines); });
     default:
         return;
     }

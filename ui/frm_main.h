@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal_format.h"
 #include "core/record_files.h"
 #include "document/mdl_function.h"
 #include "ui/command_guard.h"
@@ -112,6 +113,7 @@ class frm_Main : public QMainWindow {
     bool following_ = false;
     std::unique_ptr<UnsavedWork> unsavedWork_;
     void keepJournal();
+    void keepOrDropLines(JournalRewrite which);
 };
 
 } // namespace quirna

@@ -1,6 +1,8 @@
 #include "ui/search_windows.h"
 
 #include "core/ui_services.h"
+#include "document/journaled_rewrite.h"
+#include "document/journaled_search.h"
 #include "ui/find_dialog.h"
 #include "ui/match_marker.h"
 #include "ui/text_area.h"
@@ -28,7 +30,7 @@ FindDialog* SearchWindows::dialog(bool replace) {
     connect(made, &FindDialog::replaceRequested, this,
             [this, made] { run(made, [this] { return ReplaceSelection(ui_, state_); }); });
     connect(made, &FindDialog::replaceAllRequested, this,
-            [this, made] { run(made, [this] { return ReplaceAll(ui_, state_); }); });
+            [this, made] { run(made, [this] { return replaceAll(); }); });
     connect(made, &FindDialog::searchChanged, this, [this] { updateMarks(); });
     return made;
 }
@@ -85,6 +87,17 @@ void SearchWindows::run(FindDialog* from, const std::function<SearchReport()>& c
             report.kind == SearchReport::Kind::Failed)
             ui_.ShowMessage(report.message, msg::kInformation, QStringLiteral("検索"));
     });
+}
+
+SearchReport SearchWindows::replaceAll() {
+    if (!unsavedWork_)
+        return ReplaceAll(ui_, state_);
+    SearchReport report;
+    RunJournaledRewrite(
+        ui_, *unsavedWork_, JournalRewrite::ReplaceAll,
+        [this, &report](UiServices& ui) { report = ReplaceAll(ui, state_); },
+        [this](const QString&) { return JournalSearchArgument(state_); });
+    return report;
 }
 
 void SearchWindows::updateMarks() {

@@ -15,6 +15,7 @@ class FindDialog;
 class MatchMarker;
 class TextArea;
 class UiServices;
+class UnsavedWork;
 
 // The search side of the main window: the last search (SearchState), the Find and Replace
 // windows, the marks of the matches on screen while either window is open, and the commands of
@@ -29,6 +30,8 @@ class SearchWindows : public QObject {
     ~SearchWindows() override;
 
     SearchState& state() { return state_; }
+    // The journal that Replace all tells of its result; none: not journaled.
+    void setUnsavedWork(UnsavedWork* work) { unsavedWork_ = work; }
 
     // 検索(&F)… and 置換(&R)…: open the window, prefilled with a one-line selection.
     void showFind();
@@ -50,6 +53,7 @@ class SearchWindows : public QObject {
     void run(FindDialog* from, const std::function<SearchReport()>& command);
     FindDialog* openDialog() const;
     void updateMarks();
+    SearchReport replaceAll();
 
     QWidget& window_;
     TextArea& textArea_;
@@ -59,6 +63,7 @@ class SearchWindows : public QObject {
     FindDialog* find_ = nullptr;
     FindDialog* replace_ = nullptr;
     MatchMarker* marker_ = nullptr;
+    UnsavedWork* unsavedWork_ = nullptr;
 };
 
 } // namespace quirna

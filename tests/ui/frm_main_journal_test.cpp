@@ -8,10 +8,14 @@
 #include "document/unsaved_work.h"
 #include "support/fake_ui_services.h"
 #include "support/test_files.h"
+#include "ui/find_dialog.h"
+#include "ui/search_windows.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QInputDialog>
+#include <QPushButton>
 
 #include <map>
 
@@ -98,6 +102,71 @@ TEST_F(WindowJournal, EveryEditReplaysToTheTextShown) {
     EXPECT_GT(kinds[JournalKind::Insert], 10);
     EXPECT_GT(kinds[JournalKind::Delete], 2);
     EXPECT_TRUE(w.text().textUtf8().contains("--------------------"));
+}
+
+// Replace all and the line filters take their search from the Find window's options, which the
+// journal must keep beside the text the prompt gave.
+TEST_F(WindowJournal, SearchRewritesReplayWithTheirSearch) {
+    for (const char* line : {"warn 1", "ok ERROR", "error 2"}) {
+        type(QString::fromUtf8(line));
+        QTest::keyClick(&w.text(), Qt::Key_Return);
+    }
+    SearchWindows& search = *w.window->searchWindows();
+    search.showReplace();
+    FindDialog* replace = search.replaceDialog();
+    ASSERT_NE(replace, nullptr);
+    replace->searchField()->setText(QStringLiteral("(\\d)"));
+    replace->replacementField()->setText(QStringLiteral("<$1>"));
+    for (QCheckBox* box : replace->findChildren<QCheckBox*>())
+        box->setChecked(box->text() == QStringLiteral("正規表現"));
+    for (QPushButton* button : replace->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("すべて置換"))
+            button->click();
+    replace->hide();
+    ASSERT_TRUE(w.text().textUtf8().contains("<1>"));
+    expectReplayShowsTheText("replace all");
+    search.state().options.regularExpression = false; // as the window leaves it for the prompt
+    answers.then([](QWidget& widget) {
+        auto* dialog = qobject_cast<QInputDialog*>(&widget);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue(QStringLiteral("error")); // case folded: ERROR too
+        dialog->accept();
+    });
+    w.window->mnu_quirna_sub_Click(5); // delete the lines that match
+    EXPECT_EQ(w.text().textUtf8(), QByteArray("warn <1>\r\n"));
+    expectReplayShowsTheText("drop lines");
+    w.text().undo();
+    answers.then([](QWidget& widget) {
+        auto* dialog = qobject_cast<QInputDialog*>(&widget);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setTextValue(QStringLiteral("ok"));
+        dialog->accept();
+    });
+    w.window->mnu_quirna_sub_Click(4); // keep the lines that match
+    EXPECT_EQ(w.text().textUtf8(), QByteArray("ok ERROR\r\n"));
+    expectReplayShowsTheText("keep lines");
+    EXPECT_EQ(answers.unexpected, 0);
+}
+
+// Lines a log gains while it is shown are the file's: the journal of what is typed after them
+// starts from the grown file.
+TEST_F(WindowJournal, WorkAfterAGrowthReplaysOnTheGrownFile) {
+    const QString log = w.dir.filePath(QStringLiteral("grows.txt"));
+    WriteBytes(log, QByteArray("first\r\npart"));
+    w.window->openFile(log);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("ial\r\nsecond\r\n");
+    file.close();
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w.window.get(), &activation);
+    ASSERT_EQ(w.text().textUtf8(), QByteArray("first\r\npartial\r\nsecond"));
+    EXPECT_TRUE(journalPath().isEmpty());
+    w.text().setCursorPosition(2, 6);
+    type(QStringLiteral(" typed"));
+    expectReplayShowsTheText("typed after the growth");
 }
 
 TEST_F(WindowJournal, SaveStartsAgainAndNewRemovesIt) {
