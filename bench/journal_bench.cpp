@@ -5,9 +5,8 @@
 //
 //     journal_bench [MB...]     (default 1000; run 1 GB under flock /tmp/quirna-bench.lock)
 //
-// Scintilla's own insert costs grow with the document here (about 0.1 s an insert for 10 MB on
-// the offscreen platform), so 10,000 edits into 1 GB take hours: the insert's own p99 is shown
-// beside the journal's for that reason.
+// Each insert goes in as a typed key's does (see CheapEditNotices); the insert's own p99 is shown
+// beside the journal's.
 //
 // Goals: p99 ≤ 20 µs a keystroke, ≤ 64 bytes a typed character, ≤ 1 KB for a Reverse of 1 GB,
 // recovery ≤ Open + Reverse + 1 s.
@@ -18,6 +17,7 @@
 #include "support/measure.h"
 #include "ui/frm_main.h"
 #include "ui/text_area.h"
+#include "ui/text_area_accessibility.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -123,9 +123,13 @@ Editing editAndCrash(const QString& folder, const QString& log) {
         const QByteArray character = edit % 7 == 6 ? QByteArray("記") : QByteArray("a");
         timed.took = {};
         start = Clock::now();
-        // Straight into Scintilla, as a typed key inserts, skipping the key event's own work.
-        area.SendScintilla(QsciScintillaBase::SCI_ADDTEXT,
-                           static_cast<unsigned long>(character.size()), character.constData());
+        {
+            // Straight into Scintilla, as a typed key inserts, skipping the key event's own
+            // work; with the notices a key leaves on.
+            CheapEditNotices asAKey(area);
+            area.SendScintilla(QsciScintillaBase::SCI_ADDTEXT,
+                               static_cast<unsigned long>(character.size()), character.constData());
+        }
         keys.push_back(secondsSince(start) * 1e6);
         journaling.push_back(std::chrono::duration<double>(timed.took).count() * 1e6);
     }
