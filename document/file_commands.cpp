@@ -26,10 +26,6 @@ const QString kUnsavedTitle = QStringLiteral("新規作成");
 const QString kReading = QStringLiteral("読み込んでいます…");
 const QString kSaving = QStringLiteral("保存しています…");
 
-QString encodingName(TextEncoding encoding) {
-    return encoding == TextEncoding::Cp932 ? QStringLiteral("Shift_JIS") : QStringLiteral("UTF-8");
-}
-
 } // namespace
 
 FileCommands::FileCommands(UiServices& ui, RecordFiles& files, mdl_Function& state)
@@ -80,14 +76,14 @@ void FileCommands::subOpen() {
     OpenDocument(path);
 }
 
-void FileCommands::OpenDocument(const QString& path) {
+void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding> chosen) {
     qint64 shownChars = 0;
     try {
         state_.strFilePath = path;
         state_.filePathHoldsDocument = false;
         BusyScope busy(ui_); // reading and showing a large file both take a while
         TextEncoding encoding = TextEncoding::Cp932;
-        shownChars = readDocument(state_.strFilePath, encoding);
+        shownChars = readDocument(state_.strFilePath, chosen, encoding);
         ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
         state_.intDocChanged = kFalse;
         state_.encoding = encoding;
@@ -107,18 +103,20 @@ void FileCommands::OpenDocument(const QString& path) {
 // the load on a second thread while it decodes the next chunk (TextLoad::Append allows one
 // thread other than the GUI thread, and it is always the same one).
 // Gives about how many bytes the text takes.
-qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding) {
+qint64 FileCommands::readDocument(const QString& path, std::optional<TextEncoding> chosen,
+                                  TextEncoding& encoding) {
     std::optional<ChunkedFileReader> file;
     qint64 utf8Bytes = 0;
     ui_.RunLongWork(kReading, [&](WorkProgress&) {
         file.emplace(path, true);
-        utf8Bytes = EstimateDocumentUtf8Bytes(*file);
+        utf8Bytes = EstimateDocumentUtf8Bytes(*file, chosen);
     });
     checkMemory(path, utf8Bytes);
     const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(utf8Bytes);
     ui_.RunLongWork(kReading, [&](WorkProgress& progress) {
         encoding = ReadDocument(
-            *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress);
+            *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress,
+            kDocumentChunkBytes, kOverlapFromBytes, chosen);
     });
     file.reset();
     load->Commit();

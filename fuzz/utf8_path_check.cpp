@@ -72,10 +72,10 @@ void checkDocument(QByteArrayView bytes, Problems& problems) {
         DocumentDecoder decoder(
             [&](qint64 offset) {
                 detectedOnce = ++detections == 1 && offset < bytes.size() &&
-                               static_cast<uchar>(bytes[offset]) >= 0x80;
+                               (static_cast<uchar>(bytes[offset]) >= 0x80 || bytes[offset] == 0x1B);
                 return encoding;
             },
-            [&](QByteArrayView piece) { text += piece; });
+            [&](QByteArrayView piece) { text += piece; }, encodingAtStart(bytes, bytes.size()));
         for (const QByteArrayView piece : pieces)
             decoder.decode(piece);
         const std::string what =
@@ -83,7 +83,8 @@ void checkDocument(QByteArrayView bytes, Problems& problems) {
         if (decoder.finish() != encoding)
             problems.push_back(what + ": encoding differs from detectEncoding");
         if (!detectedOnce)
-            problems.push_back(what + ": encoding asked more than once or not at a non-ASCII byte");
+            problems.push_back(what + ": encoding asked more than once or not at a non-ASCII byte "
+                                      "or an ESC");
         expectBytes(what, text, expected, problems);
     }
 }

@@ -1,0 +1,51 @@
+#include "core/encoding/detection_ahead.h"
+
+#include "core/encoding/encoding_detection.h"
+#include "core/encoding/utf8_decoding.h"
+#include "core/encoding/utf8_validator.h"
+
+#include <algorithm>
+
+namespace quirna {
+namespace {
+
+constexpr qsizetype kFirstLookBytes = 4 * 1024;
+
+TextEncoding judgeFrom(ChunkedFileReader& file, qint64 offset) {
+    QByteArray buffer;
+    const QByteArrayView window = file.peek(offset, buffer, kJudgeBytes);
+    return judgeCp932OrEucJp(window, window.size() < kJudgeBytes);
+}
+
+} // namespace
+
+std::optional<TextEncoding> DetectEncodingAtStart(ChunkedFileReader& file) {
+    QByteArray buffer;
+    const QByteArrayView start = file.peek(0, buffer, kUtf16LookBytes);
+    return encodingAtStart(start, std::max(file.size(), qint64(start.size())));
+}
+
+std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
+    QByteArray buffer;
+    if (file.peek(offset, buffer, 1) == QByteArrayView("\x1B")) {
+        if (startsIso2022Jp(file.peek(offset, buffer, kJudgeBytes)))
+            return TextEncoding::Iso2022Jp;
+        return std::nullopt;
+    }
+    // A CP932 file shows itself within a few bytes: the look ahead starts small.
+    qsizetype want = kFirstLookBytes;
+    for (qint64 at = offset;; want = std::min(2 * want, kJudgeBytes)) {
+        const QByteArrayView bytes = file.peek(at, buffer, want);
+        const qsizetype complete = completeUtf8Prefix(bytes);
+        if (!scanUtf8(bytes.first(complete)).valid)
+            return judgeFrom(file, offset);
+        if (bytes.size() < want) { // the end: a sequence cut short there is ill-formed
+            if (complete == bytes.size())
+                return TextEncoding::Utf8;
+            return judgeFrom(file, offset);
+        }
+        at += complete;
+    }
+}
+
+} // namespace quirna
