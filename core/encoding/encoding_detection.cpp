@@ -134,14 +134,15 @@ bool isHalfWidthKana(uchar byte) {
 }
 
 // Half-width katakana in real text follow their own order: a sound mark after a kana that
-// takes it, the long-vowel mark and the small kana after a kana. EUC-JP read as CP932 breaks it.
+// takes it (the surest sign, as EUC-JP read as CP932 seldom puts one there), the long-vowel mark
+// and the small kana after a kana. EUC-JP read as CP932 breaks it.
 int halfWidthWeight(uchar byte, uchar before) {
     const bool afterKana = isHalfWidthKana(before) || before == 0xDE || before == 0xDF;
     if (byte == 0xDE)
-        return before == 0xB3 || inRange(before, 0xB6, 0xC4) || inRange(before, 0xCA, 0xCE) ? 1
+        return before == 0xB3 || inRange(before, 0xB6, 0xC4) || inRange(before, 0xCA, 0xCE) ? 3
                                                                                             : -2;
     if (byte == 0xDF)
-        return inRange(before, 0xCA, 0xCE) ? 1 : -2;
+        return inRange(before, 0xCA, 0xCE) ? 3 : -2;
     if (byte == 0xB0)
         return afterKana ? 1 : -2;
     if (inRange(byte, 0xA7, 0xAF))
@@ -196,10 +197,12 @@ std::optional<TextEncoding> clearVerdict(const Reading& euc, const Reading& cp93
     return std::nullopt;
 }
 
+// Where both readings are as plausible, the bytes are kana and kanji of EUC-JP as often as
+// half-width katakana of CP932 with no sound mark in them: EUC-JP then.
 TextEncoding finalVerdict(const Reading& euc, const Reading& cp932) {
     if (euc.errors != cp932.errors)
         return euc.errors < cp932.errors ? TextEncoding::EucJp : TextEncoding::Cp932;
-    return euc.score > cp932.score ? TextEncoding::EucJp : TextEncoding::Cp932;
+    return euc.score >= cp932.score ? TextEncoding::EucJp : TextEncoding::Cp932;
 }
 
 std::uint64_t word(const uchar* p) {
