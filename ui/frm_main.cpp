@@ -1,12 +1,14 @@
 #include "ui/frm_main.h"
 
 #include "core/log_transformations.h"
+#include "document/encoding_commands.h"
 #include "document/file_commands.h"
 #include "document/settings_file.h"
 #include "ui/app_icons.h"
 #include "ui/command_guard.h"
 #include "ui/dir_sel_dialog.h"
 #include "ui/edit_commands.h"
+#include "ui/encoding_menu.h"
 #include "ui/file_drop.h"
 #include "ui/main_menus.h"
 #include "ui/main_toolbar.h"
@@ -100,7 +102,11 @@ void frm_Main::buildWindow() {
 
 void frm_Main::buildMenus() {
     QMenuBar& bar = *menuBar();
-    AddMenu(bar, FileMenu(), [this](qint16 index) { mnu_file_sub_Click(index); });
+    QMenu* file = AddMenu(bar, FileMenu(), [this](qint16 index) { mnu_file_sub_Click(index); });
+    AddEncodingMenu(
+        *file, [this] { return state_.encoding; },
+        [this](qint16 index) { mnu_encoding_sub_Click(index); },
+        [this](qint16 index) { mnu_reopen_sub_Click(index); });
     AddMenu(bar, QuirnaMenu(), [this](qint16 index) { mnu_quirna_sub_Click(index); });
     AddMenu(bar, EditMenu(), [this](qint16 index) { mnu_edit_sub_Click(index); });
     AddMenu(bar, ExtraMenu(), [this](qint16 index) { mnu_extra_sub_Click(index); });
@@ -155,6 +161,19 @@ void frm_Main::dispatch(const std::function<void()>& command) {
     if (!commandGate_.running())
         txtEdit_->commitComposition();
     commandGate_.Run(*ui_, command);
+}
+
+void frm_Main::mnu_encoding_sub_Click(qint16 index) {
+    if (const std::optional<TextEncoding> encoding = EncodingOfIndex(index))
+        dispatch([this, encoding] {
+            EncodingCommands(*ui_, *commands_, state_).ChooseEncoding(*encoding);
+        });
+}
+
+void frm_Main::mnu_reopen_sub_Click(qint16 index) {
+    if (const std::optional<TextEncoding> encoding = EncodingOfIndex(index))
+        dispatch(
+            [this, encoding] { EncodingCommands(*ui_, *commands_, state_).Reopen(*encoding); });
 }
 
 void frm_Main::mnu_file_sub_Click(qint16 index) {
