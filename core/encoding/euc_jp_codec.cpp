@@ -1,3 +1,4 @@
+#include "core/encoding/cp932_table.h"
 #include "core/encoding/jis_table.h"
 #include "core/encoding/piece_codec.h"
 #include "core/encoding/utf8_sequence.h"
@@ -36,6 +37,15 @@ class EucJpDecoder final : public PieceDecoder {
                     to += 8;
                     p += 8;
                     continue;
+                }
+                if (end - p >= 2 && inRange(p[0], 0xA1, 0xFE) && inRange(p[1], 0xA1, 0xFE)) {
+                    const quint32 entry = table_.jis0208Utf8((p[0] - 0xA1) * 94 + p[1] - 0xA1);
+                    if (entry != Cp932Table::kUnmapped) {
+                        std::memcpy(to, &entry, 3); // little-endian: the first byte lowest
+                        to += Cp932Table::length(entry);
+                        p += 2;
+                        continue;
+                    }
                 }
                 const uchar byte = *p++;
                 if (byte < 0x80)

@@ -1,3 +1,4 @@
+#include "core/encoding/cp932_table.h"
 #include "core/encoding/jis_table.h"
 #include "core/encoding/piece_codec.h"
 #include "core/encoding/utf8_sequence.h"
@@ -20,8 +21,16 @@ class Iso2022JpDecoder final : public PieceDecoder {
         const qsizetype start = out.size();
         out.resize(start + 3 * (bytes.size() + 4));
         to_ = out.data() + start;
-        for (const char byte : bytes)
-            step(static_cast<uchar>(byte));
+        const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+        const uchar* end = p + bytes.size();
+        while (p < end) {
+            if (state_ == State::Ascii)
+                p = asciiRun(p, end);
+            else if (state_ == State::LeadByte)
+                p = pairRun(p, end);
+            if (p < end)
+                step(*p++);
+        }
         out.truncate(to_ - out.constData());
     }
 
@@ -37,6 +46,34 @@ class Iso2022JpDecoder final : public PieceDecoder {
     }
 
   private:
+    // The runs that make up most of a file, taken without the state machine: ASCII in the ASCII
+    // set, and whole JIS X 0208 characters in the two-byte set. They stop before any byte that
+    // needs it.
+    const uchar* asciiRun(const uchar* p, const uchar* end) {
+        const uchar* start = p;
+        while (p < end && *p < 0x80 && !isShift(*p))
+            *to_++ = static_cast<char>(*p++);
+        if (p != start)
+            output_ = false;
+        return p;
+    }
+    const uchar* pairRun(const uchar* p, const uchar* end) {
+        const uchar* start = p;
+        while (end - p >= 2 && p[0] >= 0x21 && p[0] <= 0x7E && p[1] >= 0x21 && p[1] <= 0x7E) {
+            const quint32 entry = table_.jis0208Utf8((p[0] - 0x21) * 94 + p[1] - 0x21);
+            if (entry == Cp932Table::kUnmapped) {
+                error();
+            } else {
+                std::memcpy(to_, &entry, 3); // little-endian: the first byte lowest
+                to_ += Cp932Table::length(entry);
+            }
+            p += 2;
+        }
+        if (p != start)
+            output_ = false;
+        return p;
+    }
+
     void write(char32_t point) {
         output_ = false;
         to_ = utf8::put(to_, point);

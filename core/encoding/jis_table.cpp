@@ -49,8 +49,8 @@ char16_t jis0212Point(IconvConverter& converter, int pointer) {
 } // namespace
 
 JisTable::JisTable()
-    : jis0208_(new char16_t[kPointers]()), jis0212_(new char16_t[kPointers]()),
-      pointers_(new quint16[0x10000]) {
+    : jis0208_(new char16_t[kPointers]()), jis0208Utf8_(new quint32[kPointers]()),
+      jis0212_(new char16_t[kPointers]()), pointers_(new quint16[0x10000]) {
     const Cp932Table& cp932 = Cp932Table::Get();
     std::fill_n(pointers_.get(), 0x10000, kNone);
     for (int pointer = 0; pointer < kPointers; ++pointer) {
@@ -64,6 +64,7 @@ JisTable::JisTable()
         if (point == 0xFFFD)
             continue;
         jis0208_[pointer] = point;
+        jis0208Utf8_[pointer] = entry;
         if (pointers_[point] == kNone) // the first pointer wins, as in the encoders
             pointers_[point] = static_cast<quint16>(pointer);
     }

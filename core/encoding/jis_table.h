@@ -21,6 +21,9 @@ class JisTable {
     // A code point, or 0 for a pointer that has no character.
     char16_t jis0208(int pointer) const { return jis0208_[pointer]; }
     char16_t jis0212(int pointer) const { return jis0212_[pointer]; }
+    // The JIS X 0208 character as a Cp932Table entry (its UTF-8 in the low bytes, their number
+    // in the top byte), kUnmapped for none: the decoders' fast path.
+    quint32 jis0208Utf8(int pointer) const { return jis0208Utf8_[pointer]; }
 
     // The first JIS X 0208 pointer of a BMP code point, kNone when there is none: what the
     // encoders write.
@@ -31,6 +34,7 @@ class JisTable {
     JisTable();
 
     std::unique_ptr<char16_t[]> jis0208_;
+    std::unique_ptr<quint32[]> jis0208Utf8_;
     std::unique_ptr<char16_t[]> jis0212_;
     std::unique_ptr<quint16[]> pointers_; // 64 K entries, indexed by code point
 };

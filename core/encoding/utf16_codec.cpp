@@ -49,8 +49,19 @@ class Utf16Decoder final : public PieceDecoder {
                     continue;
                 }
             }
-            to = unit(combine(p[0], p[1]), to);
+            const char16_t value = combine(p[0], p[1]);
             p += 2;
+            if (lead_ == 0 && value >= 0x80 && value < 0xD800) { // most Japanese
+                if (value < 0x800) {
+                    *to++ = static_cast<char>(0xC0 | (value >> 6));
+                } else {
+                    *to++ = static_cast<char>(0xE0 | (value >> 12));
+                    *to++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+                }
+                *to++ = static_cast<char>(0x80 | (value & 0x3F));
+                continue;
+            }
+            to = unit(value, to);
         }
         if (p < end)
             pendingByte_ = *p;
