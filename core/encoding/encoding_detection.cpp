@@ -243,8 +243,17 @@ std::optional<TextEncoding> unmarkedUtf16(QByteArrayView start, qint64 fileSize)
 }
 
 std::optional<TextEncoding> encodingAtStart(QByteArrayView start, qint64 fileSize) {
-    if (const std::optional<TextEncoding> marked = markedEncoding(start))
-        return marked;
+    if (const std::optional<TextEncoding> marked = markedEncoding(start)) {
+        // A binary file may start with FF FE as well: UTF-16 text holds no NUL character.
+        if (!isUtf16(*marked))
+            return marked;
+        const QByteArrayView window = start.first(std::min(start.size(), kUtf16LookBytes));
+        const QByteArrayView units = window.sliced(2).first((window.size() - 2) & ~qsizetype(1));
+        const bool bigEndian = *marked == TextEncoding::Utf16BeBom;
+        if (asciiUnits(units, bigEndian, true) >= 0)
+            return marked;
+        return std::nullopt;
+    }
     return unmarkedUtf16(start.first(std::min(start.size(), kUtf16LookBytes)), fileSize);
 }
 

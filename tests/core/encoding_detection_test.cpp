@@ -167,6 +167,12 @@ TEST(Detection, NulBytesOfNoUtf16StayBinary) {
     EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0\x01\0", 4), 4), std::nullopt);   // a control
     EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0c", 5), 5), std::nullopt);     // odd size
     EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0\x00\xDC", 4), 4), std::nullopt); // lone trail
+    EXPECT_EQ(encodingAtStart(QByteArrayView("\xFF\xFE\0\0\x01\x02", 6), 6), std::nullopt);
+    EXPECT_EQ(encodingAtStart(QByteArrayView("\xFF\xFE"
+                                             "a\0",
+                                             4),
+                              4),
+              TextEncoding::Utf16LeBom);
     EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0", 4), 4), TextEncoding::Utf16Le);
     EXPECT_EQ(unmarkedUtf16(QByteArrayView("\0a\0b", 4), 4), TextEncoding::Utf16Be);
 }

@@ -185,3 +185,18 @@ TEST(JapaneseEncodings, CountWhatTheyCannotHold) {
         EXPECT_EQ(countUnmappable(c.text, c.encoding), c.unmappable);
     }
 }
+
+// glibc's own "EUC-JP" converter differs from the standard's EUC-JP in hundreds of codes (JIS X
+// 0208's wave dash and parallel, NEC's row 13, IBM's rows): the JIS X 0208 table comes from
+// glibc's CP932 instead, which reads the standard's index. These codes show where.
+TEST(JisTable, FollowsTheStandardWhereGlibcsEucJpDoesNot) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {bytes({0xA1, 0xC1}), QStringLiteral("～")},     // glibc: U+301C
+        {bytes({0xA1, 0xC2}), QStringLiteral("∥")},      // glibc: U+2016
+        {bytes({0xA1, 0xDD}), QStringLiteral("－")},     // glibc: U+2212
+        {bytes({0xAD, 0xA1}), QStringLiteral("①")},      // glibc: none
+        {bytes({0xFC, 0xEE}), QStringLiteral("\u9ED1")}, // IBM's row; glibc: none
+    };
+    for (const auto& [input, text] : cases)
+        EXPECT_EQ(decodeText(input, TextEncoding::EucJp), text) << input.toHex().constData();
+}
