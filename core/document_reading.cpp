@@ -32,7 +32,11 @@ namespace {
 TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
                         WorkProgress& progress, qsizetype chunkBytes,
                         std::optional<TextEncoding> chosen) {
-    const std::optional<TextEncoding> known = chosen ? chosen : DetectEncodingAtStart(file);
+    std::optional<TextEncoding> known = DetectEncodingAtStart(file);
+    if (chosen) {
+        QByteArray buffer;
+        known = matchMark(*chosen, file.peek(0, buffer, 3));
+    }
     if (known && isUtf16(*known))
         file.AcceptNulBytes();
     DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },

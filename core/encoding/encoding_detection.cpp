@@ -262,8 +262,13 @@ bool startsIso2022Jp(QByteArrayView fromEscape) {
         return false;
     const char set = fromEscape[1];
     const char final = fromEscape[2];
-    const bool japanese = (set == '$' && (final == '@' || final == 'B')) ||
-                          (set == '(' && (final == 'J' || final == 'I'));
+    bool japanese = (set == '$' && (final == '@' || final == 'B')) ||
+                    (set == '(' && (final == 'J' || final == 'I'));
+    // A text may switch to ASCII before its first Japanese: one of their escapes must follow.
+    if (set == '(' && final == 'B') {
+        japanese = fromEscape.contains("\x1B$B") || fromEscape.contains("\x1B$@") ||
+                   fromEscape.contains("\x1B(J") || fromEscape.contains("\x1B(I");
+    }
     return japanese && firstAskingByte(fromEscape, 0, false) == fromEscape.size();
 }
 

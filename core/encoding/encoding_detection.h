@@ -33,8 +33,8 @@ std::optional<TextEncoding> unmarkedUtf16(QByteArrayView start, qint64 fileSize)
 std::optional<TextEncoding> encodingAtStart(QByteArrayView start, qint64 fileSize);
 
 // From an ESC on: ISO-2022-JP when it starts one of its escape sequences into Japanese
-// (ESC $ @, ESC $ B, ESC ( J, ESC ( I) and no byte of 0x80 or more follows in the bytes given;
-// false also when the bytes end too early to tell.
+// (ESC $ @, ESC $ B, ESC ( J, ESC ( I), or ESC ( B with one of those later in the bytes given,
+// and no byte of 0x80 or more follows in them; false also when the bytes end too early to tell.
 bool startsIso2022Jp(QByteArrayView fromEscape);
 
 // From the first byte of 0x80 or more on (at most kJudgeBytes, or to the end when `toEnd`):

@@ -125,6 +125,19 @@ QByteArrayView byteOrderMark(TextEncoding encoding) {
     }
 }
 
+TextEncoding matchMark(TextEncoding chosen, QByteArrayView start) {
+    const std::pair<TextEncoding, TextEncoding> pairs[] = {
+        {TextEncoding::Utf8, TextEncoding::Utf8Bom},
+        {TextEncoding::Utf16Le, TextEncoding::Utf16LeBom},
+        {TextEncoding::Utf16Be, TextEncoding::Utf16BeBom},
+    };
+    for (const auto& [bare, marked] : pairs) {
+        if (chosen == bare || chosen == marked)
+            return start.startsWith(byteOrderMark(marked)) ? marked : bare;
+    }
+    return chosen;
+}
+
 QByteArrayView lineEnd(TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf16Le:

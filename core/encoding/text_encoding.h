@@ -63,6 +63,11 @@ qsizetype countUnmappable(QStringView text, TextEncoding encoding);
 // The encoding of a whole file's bytes (see encoding_detection.h).
 TextEncoding detectEncoding(QByteArrayView fileBytes);
 
+// The same encoding with or without its byte-order mark, as the file's first bytes have it or
+// not: a file read again in a chosen encoding keeps its mark, and never loses a character to one
+// it lacks.
+TextEncoding matchMark(TextEncoding chosen, QByteArrayView start);
+
 // CR LF in the encoding.
 QByteArrayView lineEnd(TextEncoding encoding);
 

@@ -158,6 +158,8 @@ TEST(Detection, AsciiAndTextsThatFitSeveralAreCp932) {
     EXPECT_EQ(detectEncoding("plain ascii\r\n"), TextEncoding::Cp932);
     // an ESC that starts no ISO-2022-JP text (a terminal colour)
     EXPECT_EQ(detectEncoding("\x1B[31mred\x1B[0m\r\n"), TextEncoding::Cp932);
+    // ISO-2022-JP that switches to ASCII first
+    EXPECT_EQ(detectEncoding("\x1B(Bab \x1B$B$\"\x1B(B\r\n"), TextEncoding::Iso2022Jp);
     // ISO-2022-JP escapes followed by 8-bit bytes: not ISO-2022-JP
     EXPECT_EQ(detectEncoding("\x1B$B$\"\x1B(B \x82\xA0\r\n"), TextEncoding::Cp932);
 }

@@ -132,6 +132,24 @@ TEST(EncodingReopen, ReadsTheFileAgainInTheChosenEncoding) {
     EXPECT_EQ(ReadBytes(file), euc);
 }
 
+// A mark chosen for a file without one takes no character; a file's own mark stays.
+TEST(EncodingReopen, KeepsTheFilesByteOrderMarkAsItIs) {
+    EncodingSession s;
+    const QString bare = s.fileWith(QStringLiteral("b.txt"),
+                                    encoded(QStringLiteral("ab\r\n"), TextEncoding::Utf16Le));
+    s.open(bare);
+    s.encodingCommands.Reopen(TextEncoding::Utf16LeBom);
+    EXPECT_EQ(s.ui.text, QStringLiteral("ab"));
+    EXPECT_EQ(s.state.encoding, TextEncoding::Utf16Le);
+
+    const QString marked = s.fileWith(QStringLiteral("m.txt"),
+                                      encoded(QStringLiteral("ab\r\n"), TextEncoding::Utf8Bom));
+    s.open(marked);
+    s.encodingCommands.Reopen(TextEncoding::Utf8);
+    EXPECT_EQ(s.ui.text, QStringLiteral("ab"));
+    EXPECT_EQ(s.state.encoding, TextEncoding::Utf8Bom);
+}
+
 TEST(EncodingReopen, ANewDocumentHasNoFileToReadAgain) {
     EncodingSession s;
     s.type(QStringLiteral("new"));
