@@ -27,8 +27,9 @@ class DocumentDecoder {
     // sink taking a QByteArrayView suits too).
     using Sink = std::function<void(QByteArray& piece)>;
     // detectEncoding of the whole file, asked when the byte at `offset` is the first that is
-    // not ASCII, or the first ESC (every byte before it is ASCII). Nothing when an ESC starts no
-    // ISO-2022-JP text: it is then read as ASCII, and only a byte of 0x80 or more asks again.
+    // not ASCII, or the first ESC, SO or SI (every byte before it is ASCII). Nothing when that
+    // starts no ISO-2022-JP text: it is then read as ASCII, and only a byte of 0x80 or more asks
+    // again.
     using Detect = std::function<std::optional<TextEncoding>(qint64 offset)>;
 
     // With `known`, detect is never asked.

@@ -77,7 +77,8 @@ void checkDocument(QByteArrayView bytes, Problems& problems) {
         DocumentDecoder decoder(
             [&](qint64 offset) {
                 detectedOnce = ++detections == 1 && offset < bytes.size() &&
-                               (static_cast<uchar>(bytes[offset]) >= 0x80 || bytes[offset] == 0x1B);
+                               (static_cast<uchar>(bytes[offset]) >= 0x80 ||
+                                isShift(static_cast<uchar>(bytes[offset])));
                 return encoding;
             },
             [&](QByteArrayView piece) { text += piece; }, encodingAtStart(bytes, bytes.size()));
@@ -89,7 +90,7 @@ void checkDocument(QByteArrayView bytes, Problems& problems) {
             problems.push_back(what + ": encoding differs from detectEncoding");
         if (!detectedOnce)
             problems.push_back(what + ": encoding asked more than once or not at a non-ASCII byte "
-                                      "or an ESC");
+                                      "or an ESC, SO or SI");
         expectBytes(what, text, expected, problems);
     }
 }

@@ -27,7 +27,8 @@ std::optional<TextEncoding> DetectEncodingAtStart(ChunkedFileReader& file) {
 
 std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 offset) {
     QByteArray buffer;
-    if (file.peek(offset, buffer, 1) == QByteArrayView("\x1B")) {
+    const QByteArrayView first = file.peek(offset, buffer, 1);
+    if (!first.isEmpty() && isShift(static_cast<uchar>(first[0]))) {
         if (startsIso2022Jp(file.peek(offset, buffer, kJudgeBytes)))
             return TextEncoding::Iso2022Jp;
         return std::nullopt;

@@ -14,8 +14,8 @@ namespace quirna {
 // for the others.
 std::optional<TextEncoding> DetectEncodingAtStart(ChunkedFileReader& file);
 
-// At `offset`, the first byte that is not ASCII or the first ESC (every byte before it is
-// ASCII): for an ESC, ISO-2022-JP, or nothing when it starts no ISO-2022-JP text; else UTF-8
+// At `offset`, the first byte that is not ASCII or the first ESC, SO or SI (every byte before it
+// is ASCII): for those, ISO-2022-JP, or nothing when it starts no ISO-2022-JP text; else UTF-8
 // when the rest of the file is valid UTF-8 (read to the end), or CP932 against EUC-JP on the
 // next megabyte at most (a CP932 or EUC-JP file usually shows itself in a few bytes).
 std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 offset);

@@ -218,6 +218,10 @@ bool hasByte(std::uint64_t value, uchar byte) {
 
 } // namespace
 
+bool isShift(uchar byte) {
+    return byte == 0x1B || byte == 0x0E || byte == 0x0F;
+}
+
 std::optional<TextEncoding> markedEncoding(QByteArrayView start) {
     if (start.startsWith("\xEF\xBB\xBF"))
         return TextEncoding::Utf8Bom;
@@ -296,14 +300,15 @@ qsizetype firstAskingByte(QByteArrayView bytes, qsizetype from, bool escapes) {
     qsizetype at = from;
     while (size - at >= 8) {
         const std::uint64_t value = word(p + at);
-        if ((value & 0x8080808080808080ULL) == 0 && !(escapes && hasByte(value, 0x1B))) {
+        if ((value & 0x8080808080808080ULL) == 0 &&
+            !(escapes && (hasByte(value, 0x1B) || hasByte(value, 0x0E) || hasByte(value, 0x0F)))) {
             at += 8;
             continue;
         }
         break;
     }
     for (; at < size; ++at) {
-        if (p[at] >= 0x80 || (escapes && p[at] == 0x1B))
+        if (p[at] >= 0x80 || (escapes && isShift(p[at])))
             return at;
     }
     return size;
@@ -314,7 +319,7 @@ TextEncoding detectEncoding(QByteArrayView fileBytes) {
     if (const std::optional<TextEncoding> atStart = encodingAtStart(fileBytes, size))
         return *atStart;
     qsizetype at = firstAskingByte(fileBytes, 0, true);
-    if (at < size && fileBytes[at] == '\x1B') {
+    if (at < size && isShift(static_cast<uchar>(fileBytes[at]))) {
         if (startsIso2022Jp(fileBytes.sliced(at, std::min(size - at, kJudgeBytes))))
             return TextEncoding::Iso2022Jp;
         at = firstAskingByte(fileBytes, at + 1, false);

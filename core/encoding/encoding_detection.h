@@ -42,8 +42,12 @@ bool startsIso2022Jp(QByteArrayView fromEscape);
 // (half-width katakana where EUC-JP finds kana and kanji are the mark of EUC-JP read as CP932).
 TextEncoding judgeCp932OrEucJp(QByteArrayView fromHighByte, bool toEnd);
 
-// The first byte at or after `from` that asks for a decision: 0x80 or more, or an ESC while
-// `escapes` is true. size() when none.
+// ESC, SO or SI: the bytes that switch ISO-2022-JP's sets, or that it refuses (SO, SI).
+bool isShift(uchar byte);
+
+// The first byte at or after `from` that asks for a decision: 0x80 or more, or an ESC, SO or SI
+// while `escapes` is true (an ISO-2022-JP decoder reads them otherwise than ASCII). size() when
+// none.
 qsizetype firstAskingByte(QByteArrayView bytes, qsizetype from, bool escapes);
 
 } // namespace quirna
