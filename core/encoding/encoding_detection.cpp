@@ -239,9 +239,12 @@ std::optional<TextEncoding> unmarkedUtf16(QByteArrayView start, qint64 fileSize)
     const QByteArrayView units = start.first(start.size() & ~qsizetype(1));
     const qsizetype little = asciiUnits(units, false, cutShort);
     const qsizetype big = asciiUnits(units, true, cutShort);
-    if (little > 0 && little > big)
+    // A line end at least (two units), and not one stray NUL among other bytes: text of every
+    // kind keeps some ASCII, a line end if nothing else.
+    const qsizetype enough = std::max<qsizetype>(2, units.size() / 2 / 32);
+    if (little >= enough && little > big)
         return TextEncoding::Utf16Le;
-    if (big > 0 && big > little)
+    if (big >= enough && big > little)
         return TextEncoding::Utf16Be;
     return std::nullopt;
 }

@@ -24,8 +24,9 @@ std::optional<TextEncoding> markedEncoding(QByteArrayView start);
 
 // UTF-16 without a mark, from the file's first kUtf16LookBytes (or fewer, all of a smaller
 // file): NUL bytes on every second position in the ASCII parts, on the odd ones for UTF-16LE and
-// the even ones for UTF-16BE, and nothing that would be binary read so (a NUL character, a
-// control character, a surrogate out of place). `fileSize` odd rules it out.
+// the even ones for UTF-16BE, at least two such characters and one in 32, and nothing that would
+// be binary read so (a NUL character, a control character, a surrogate out of place).
+// `fileSize` odd rules it out.
 std::optional<TextEncoding> unmarkedUtf16(QByteArrayView start, qint64 fileSize);
 
 // What the file's start alone decides (a mark, UTF-16): the encoding a DocumentDecoder is given

@@ -175,6 +175,10 @@ TEST(Detection, NulBytesOfNoUtf16StayBinary) {
                                              4),
                               4),
               TextEncoding::Utf16LeBom);
+    // one NUL among CP932 bytes
+    const QByteArray stray =
+        encodeText(QStringLiteral("12:00 ログイン確認"), TextEncoding::Cp932).bytes.insert(7, '\0');
+    EXPECT_EQ(unmarkedUtf16(stray, stray.size()), std::nullopt);
     EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0", 4), 4), TextEncoding::Utf16Le);
     EXPECT_EQ(unmarkedUtf16(QByteArrayView("\0a\0b", 4), 4), TextEncoding::Utf16Be);
 }
