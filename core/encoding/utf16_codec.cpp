@@ -7,6 +7,12 @@
 namespace quirna {
 namespace {
 
+bool isAsciiWord(const uchar* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
 bool isLeadSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -114,7 +120,24 @@ class Utf16Encoder final : public PieceEncoder {
         const auto* p = reinterpret_cast<const uchar*>(utf8.data());
         const uchar* end = p + utf8.size();
         qsizetype unmappable = 0;
+        const int low = bigEndian_ ? 1 : 0;
         while (p < end) {
+            if (end - p >= 8 && isAsciiWord(p)) { // eight ASCII characters
+                std::memset(to, 0, 16);
+                for (int i = 0; i < 8; ++i)
+                    to[2 * i + low] = static_cast<char>(p[i]);
+                to += 16;
+                p += 8;
+                continue;
+            }
+            // Three bytes with no overlong form or surrogate to rule out: most Japanese.
+            if (end - p >= 3 && ((p[0] >= 0xE1 && p[0] <= 0xEC) || p[0] >= 0xEE) && p[0] <= 0xEF &&
+                utf8::isContinuation(p[1]) && utf8::isContinuation(p[2])) {
+                to = put(to, static_cast<char16_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) |
+                                                   (p[2] & 0x3F)));
+                p += 3;
+                continue;
+            }
             char32_t point = *p;
             int length = 1;
             if (point >= 0x80) {
