@@ -36,7 +36,7 @@ qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArr
         writer->finish();
     files.PrintEncodedLine(handle, {});
     if (hasher)
-        hasher->add("\r\n");
+        hasher->add(lineEnd(encoding));
     return unmappable;
 }
 

@@ -182,6 +182,33 @@ TEST(GrowthOfADocument, FollowsTheTextAsSaved) {
     expectMatchesFile(s.state.fileIdentity, s.log);
 }
 
+// The same in the document's encoding, which the typed text may not show: UTF-16 even for ASCII
+// (its NULs tell a reader), ISO-2022-JP back in ASCII after the line end.
+TEST(GrowthOfADocument, FollowsTheTextAsSavedInTheDocumentsEncoding) {
+    const struct {
+        TextEncoding encoding;
+        const char* typed;
+    } cases[] = {{TextEncoding::EucJp, "日本,x"},
+                 {TextEncoding::Iso2022Jp, "日本,x"},
+                 {TextEncoding::Utf16Le, "x,y"},
+                 {TextEncoding::Utf16BeBom, "x,y"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(encodingName(c.encoding).toStdString());
+        GrowthSession s;
+        WriteBytes(s.log, "a\r\n");
+        s.open(s.log);
+        s.state.encoding = c.encoding;
+        s.type(QString::fromUtf8(c.typed));
+        s.commands.subSave(0);
+        appendTo(s.log, encodeText(QStringLiteral("z, 語\r\n"), c.encoding).bytes);
+        s.check();
+        EXPECT_EQ(s.ui.text, QString::fromUtf8(c.typed) + QStringLiteral("\r\nz\r\n語"));
+        EXPECT_EQ(s.state.encoding, c.encoding);
+        EXPECT_TRUE(s.ui.messages.empty());
+        expectMatchesFile(s.state.fileIdentity, s.log);
+    }
+}
+
 TEST(GrowthOfADocument, UnsavedChangesAreLeftAloneAndSaveAsks) {
     for (const int answer : {msg::kNo, msg::kYes}) {
         GrowthSession s;
