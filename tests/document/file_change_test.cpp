@@ -103,6 +103,13 @@ struct GrowthCase {
     QByteArray added;  // what the writer appends after
 };
 
+// `text` in the encoding, with its mark, cut `cut` bytes into the file.
+GrowthCase inEncoding(const char* name, const char* text, TextEncoding encoding, qsizetype cut) {
+    const QByteArray bytes =
+        byteOrderMark(encoding).toByteArray() + encodeText(QString::fromUtf8(text), encoding).bytes;
+    return {name, bytes.first(cut), bytes.sliced(cut)};
+}
+
 class Growth : public ::testing::TestWithParam<GrowthCase> {};
 
 // The appended bytes come in two writes, cut at every place, each loaded when it comes: the text
@@ -153,6 +160,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xEF\xBB\xBF"
                                  "a\r\n",
                                  "b,日本\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Open ends inside a character, an escape sequence, a UTF-16 unit and between the two units of a
+// surrogate pair: the decoder's state there goes on with the appended bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, Growth,
+    ::testing::Values(
+        inEncoding("EucJpCharacterCutShort", "日本\r\n語,です\r\n", TextEncoding::EucJp, 7),
+        inEncoding("Iso2022JpCharacterCutShort", "日本\r\n語,です\r\nab\r\n",
+                   TextEncoding::Iso2022Jp, 16),
+        inEncoding("Iso2022JpEscapeCutShort", "日本\r\n語,です\r\n", TextEncoding::Iso2022Jp, 13),
+        inEncoding("Utf16LeWithMarkUnitCutShort", "log a,日本\r\n語,です\r\n",
+                   TextEncoding::Utf16LeBom, 23),
+        inEncoding("Utf16BeWithMarkSurrogatesCutApart", "log a,\U0002000B\r\n\U0002000B,です\r\n",
+                   TextEncoding::Utf16BeBom, 16)),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GrowthOfADocument, KeepsTheCaretAndNeedsNoUndoStep) {
