@@ -8,11 +8,17 @@
 // each undone before the next, against grep and sed on the same text written out as UTF-8
 // (LC_ALL=C.UTF-8). ImeKey, one key of an input method's composition at the end of the opened
 // log, is set against the same on a 1 MB log.
-//   e2e_bench [runs] [megabytes...]   (default: 1 run; 1 10 100; e.g. e2e_bench 1 100 1000)
+//   e2e_bench [runs] [megabytes...] [encodings...]
+//   (default: 1 run; 1 10 100; CP932; e.g. e2e_bench 1 100 1000 EUC-JP ISO-2022-JP UTF-16LE)
+// A log in another encoding than CP932 is the CP932 log converted by iconv (characters that
+// encoding lacks dropped), set against iconv from and to that encoding; the time detection takes
+// on it is set against Open's.
 // The editor's steps run in a forked child, one child per run and size, in the order Open,
 // Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
 // one editor process needs for them.
 
+#include "core/encoding/detection_ahead.h"
+#include "core/encoding/encoding_detection.h"
 #include "core/failure.h"
 #include "core/log_transformations.h"
 #include "core/record_files.h"
@@ -373,14 +379,16 @@ ChildFigures runEditorInChild(const QString& logPath, const QString& folder) {
 // The tools of the steps before the searches; the editor times the search tools beside its
 // own steps.
 std::array<double, kToolCount> timeTools(const QString& logPath, const QString& utf8Path,
-                                         const QString& copyPath, int runs) {
+                                         const QString& copyPath, int runs,
+                                         const QByteArray& encoding) {
     const QByteArray log = shellQuote(logPath);
     const QByteArray commands[kFirstSearchTool] = {
         "cat " + log + " > /dev/null",
         "cp " + log + ' ' + shellQuote(copyPath),
-        "iconv -f CP932 -t UTF-8 " + log + " > /dev/null",
-        "iconv -f CP932 -t UTF-8 " + log + " | tac | iconv -f UTF-8 -t CP932 > /dev/null",
-        "iconv -f UTF-8 -t CP932 " + shellQuote(utf8Path) + " > /dev/null",
+        "iconv -f " + encoding + " -t UTF-8 " + log + " > /dev/null",
+        "iconv -f " + encoding + " -t UTF-8 " + log + " | tac | iconv -f UTF-8 -t " + encoding +
+            " > /dev/null",
+        "iconv -f UTF-8 -t " + encoding + ' ' + shellQuote(utf8Path) + " > /dev/null",
     };
     std::array<double, kToolCount> best;
     best.fill(1e30);
@@ -405,6 +413,8 @@ std::pair<long, long> linesHolding(const QString& textPath, const QString& outPa
 // ---- one size --------------------------------------------------------------------------------
 
 struct SizeFigures {
+    QByteArray encoding;  // iconv's name
+    double detection = 0; // seconds
     int megabytes = 0;
     std::array<double, kToolCount> tools{};
     ChildFigures editor;
@@ -431,17 +441,60 @@ StepFigures imeKeyOn1Mb(const QString& folder) {
     return figures;
 }
 
-SizeFigures measureSize(const QString& folder, int megabytes, int runs) {
+// The log in the encoding: the CP932 log converted by iconv.
+QString writeLog(const QString& folder, int megabytes, const QByteArray& encoding) {
+    const QString cp932Path = writeCp932Log(folder, megabytes);
+    if (encoding == "CP932")
+        return cp932Path;
+    const QString path = cp932Path + QStringLiteral(".") + QString::fromLatin1(encoding);
+    timeShell("iconv -c -f CP932 -t " + encoding + ' ' + shellQuote(cp932Path) + " > " +
+              shellQuote(path));
+    QFile::remove(cp932Path);
+    return path;
+}
+
+// What detection costs as Open makes it: at the start, then at the first byte that asks.
+double timeDetection(const QString& logPath) {
+    const Clock::time_point start = Clock::now();
+    ChunkedFileReader file(logPath, false);
+    std::optional<TextEncoding> encoding = DetectEncodingAtStart(file);
+    double seconds = secondsSince(start);
+    if (encoding)
+        return seconds;
+    QByteArray buffer;
+    qint64 offset = 0;
+    for (bool escapes = true;;) {
+        const QByteArrayView chunk = file.next(buffer, 2 * 1024 * 1024);
+        if (chunk.isEmpty())
+            return seconds;
+        const qsizetype at = firstAskingByte(chunk, 0, escapes);
+        if (at < chunk.size()) {
+            const Clock::time_point asked = Clock::now();
+            encoding = DetectEncodingAhead(file, offset + at);
+            seconds += secondsSince(asked);
+            if (encoding)
+                return seconds;
+            escapes = false; // an ESC of no ISO-2022-JP text (not in these logs)
+        }
+        offset += chunk.size();
+    }
+}
+
+SizeFigures measureSize(const QString& folder, int megabytes, int runs,
+                        const QByteArray& encoding) {
     SizeFigures figures;
+    figures.encoding = encoding;
     figures.megabytes = megabytes;
-    const QString logPath = writeCp932Log(folder, megabytes);
+    const QString logPath = writeLog(folder, megabytes, encoding);
     // The text Save encodes is the log's own text, with line breaks where the commas were.
     const QString utf8Path = logPath + QStringLiteral(".utf8");
     const QString copyPath = logPath + QStringLiteral(".copy");
-    timeShell("iconv -f CP932 -t UTF-8 " + shellQuote(logPath) + " > " + shellQuote(utf8Path));
+    timeShell("iconv -f " + encoding + " -t UTF-8 " + shellQuote(logPath) + " > " +
+              shellQuote(utf8Path));
+    figures.detection = timeDetection(logPath);
     figures.editor = bestEditor(logPath, folder, runs);
     const bool opened = figures.editor.textBytes > 0;
-    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3));
+    figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3), encoding);
     for (int tool = kFirstSearchTool; tool < kToolCount; ++tool)
         figures.tools[tool] = figures.editor.searchTools[tool];
     const QString textPath = textPathFor(logPath);
@@ -562,9 +615,9 @@ void printSize(const SizeFigures& size) {
     const Goals goals = opened ? goalsFor(size.megabytes) : Goals{};
     const double fileMb = size.megabytes;
     std::printf(
-        "\n== %d MB: %lld UTF-8 bytes in the text area, %lld bytes saved; window alone %.0f MB; "
-        "goals: %s\n",
-        size.megabytes, static_cast<long long>(size.editor.textBytes),
+        "\n== %d MB %s: %lld UTF-8 bytes in the text area, %lld bytes saved; window alone %.0f "
+        "MB; goals: %s\n",
+        size.megabytes, size.encoding.constData(), static_cast<long long>(size.editor.textBytes),
         static_cast<long long>(size.editor.savedBytes), mb(size.editor.startKb),
         goals.name ? goals.name : "none at this size");
     if (size.editor.textBytes == 0)
@@ -604,6 +657,12 @@ void printSize(const SizeFigures& size) {
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
     printImeKey(size, goals);
+
+    const double detectionShare = size.detection / size.editor.steps[kOpen].seconds;
+    std::printf("   detection %8.4f s = %.2f %% of Open", size.detection, 100 * detectionShare);
+    if (goals.name)
+        std::printf(" (goal <= 2 %%: %s)", verdict(detectionShare <= 0.02));
+    std::printf("\n");
 
     // Peaks are the whole process's, the window included (its size alone is printed above).
     const double openPeak = mb(size.editor.steps[kOpen].peakKb);
@@ -654,10 +713,17 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     std::vector<int> sizes;
-    for (int arg = 2; arg < argc; ++arg)
-        sizes.push_back(std::atoi(argv[arg]));
+    std::vector<QByteArray> encodings;
+    for (int arg = 2; arg < argc; ++arg) {
+        if (std::atoi(argv[arg]) > 0)
+            sizes.push_back(std::atoi(argv[arg]));
+        else
+            encodings.push_back(argv[arg]);
+    }
     if (sizes.empty())
         sizes = {1, 10, 100};
+    if (encodings.empty())
+        encodings = {"CP932"};
 
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -666,12 +732,14 @@ int main(int argc, char** argv) {
                 std::max(runs, 3), qPrintable(folder.path()));
     std::printf("(times on a machine shared with other work are noisy: run it again on a quiet "
                 "one before trusting a MISS)\n");
-    std::vector<SizeFigures> measured;
-    for (const int megabytes : sizes) {
-        measured.push_back(measureSize(folder.path(), megabytes, runs));
-        printSize(measured.back());
-        std::fflush(stdout);
+    for (const QByteArray& encoding : encodings) {
+        std::vector<SizeFigures> measured;
+        for (const int megabytes : sizes) {
+            measured.push_back(measureSize(folder.path(), megabytes, runs, encoding));
+            printSize(measured.back());
+            std::fflush(stdout);
+        }
+        printLinearity(measured);
     }
-    printLinearity(measured);
     return 0;
 }

@@ -1,24 +1,23 @@
 #include "core/document_decoder.h"
 
 namespace quirna {
-namespace {
 
-qsizetype asciiPrefix(QByteArrayView bytes) {
-    qsizetype at = 0;
-    while (at < bytes.size() && static_cast<uchar>(bytes[at]) < 0x80)
-        ++at;
-    return at;
+DocumentDecoder::DocumentDecoder(Detect detect, Sink sink, std::optional<TextEncoding> known)
+    : detect_(std::move(detect)), sink_(std::move(sink)) {
+    if (known)
+        start(*known);
 }
 
-} // namespace
-
-DocumentDecoder::DocumentDecoder(Detect detect, Sink sink)
-    : detect_(std::move(detect)), sink_(std::move(sink)) {}
+void DocumentDecoder::start(TextEncoding encoding) {
+    encoding_ = encoding;
+    decoder_.emplace(encoding);
+    markLeft_ = byteOrderMark(encoding).size();
+}
 
 DocumentDecoder::DocumentDecoder(const DocumentDecoder& other)
     : detect_(other.detect_), sink_(other.sink_), encoding_(other.encoding_),
-      decoder_(other.decoder_), offset_(other.offset_), markLeft_(other.markLeft_),
-      joiner_(other.joiner_) {}
+      decoder_(other.decoder_), offset_(other.offset_), escapesAsk_(other.escapesAsk_),
+      markLeft_(other.markLeft_), joiner_(other.joiner_) {}
 
 DocumentDecoder& DocumentDecoder::operator=(const DocumentDecoder& other) {
     if (this == &other)
@@ -26,10 +25,11 @@ DocumentDecoder& DocumentDecoder::operator=(const DocumentDecoder& other) {
     detect_ = other.detect_;
     sink_ = other.sink_;
     encoding_ = other.encoding_;
-    decoder_.reset(); // its table reference makes it copyable but not assignable
+    decoder_.reset(); // its table references make it copyable but not assignable
     if (other.decoder_)
         decoder_.emplace(*other.decoder_);
     offset_ = other.offset_;
+    escapesAsk_ = other.escapesAsk_;
     markLeft_ = other.markLeft_;
     joiner_ = other.joiner_;
     return *this;
@@ -59,8 +59,8 @@ QByteArray DocumentDecoder::unfinishedEnd() const {
 }
 
 void DocumentDecoder::decode(QByteArrayView piece) {
-    if (!encoding_) {
-        const qsizetype ascii = asciiPrefix(piece);
+    while (!encoding_) {
+        const qsizetype ascii = firstAskingByte(piece, 0, escapesAsk_);
         join(piece.first(ascii));
         offset_ += ascii;
         piece = piece.sliced(ascii);
@@ -68,9 +68,14 @@ void DocumentDecoder::decode(QByteArrayView piece) {
             flush();
             return;
         }
-        encoding_ = detect_(offset_);
-        decoder_.emplace(*encoding_);
-        markLeft_ = byteOrderMark(*encoding_).size();
+        if (const std::optional<TextEncoding> encoding = detect_(offset_)) {
+            start(*encoding);
+        } else { // an ESC of no ISO-2022-JP text
+            escapesAsk_ = false;
+            join(piece.first(1));
+            ++offset_;
+            piece = piece.sliced(1);
+        }
     }
     const qsizetype mark = std::min(markLeft_, piece.size());
     markLeft_ -= mark;
@@ -99,8 +104,9 @@ void DocumentDecoder::flush() {
 
 QByteArray DecodeDocument(QByteArrayView fileBytes, TextEncoding* encoding) {
     QByteArray text;
-    DocumentDecoder decoder([fileBytes](qint64) { return detectEncoding(fileBytes); },
-                            [&text](QByteArrayView piece) { text.append(piece); });
+    DocumentDecoder decoder([](qint64) -> std::optional<TextEncoding> { return std::nullopt; },
+                            [&text](QByteArrayView piece) { text.append(piece); },
+                            detectEncoding(fileBytes));
     decoder.decode(fileBytes);
     const TextEncoding detected = decoder.finish();
     if (encoding)

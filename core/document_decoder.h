@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/encoding/encoding_detection.h"
 #include "core/encoding/text_encoding.h"
 #include "core/encoding/utf8_decoding.h"
 #include "core/field_pieces.h"
@@ -14,20 +15,25 @@ namespace quirna {
 
 // A document file's bytes, piece by piece, to the text Open shows: the UTF-8 of all its fields
 // joined with CR LF, exactly FieldReader(decodeText(bytes, encoding)).joinRest("\r\n") in
-// UTF-8, in one pass. The encoding is detectEncoding's; as ASCII reads the same in each of
-// them, it is asked for only at the first byte that is not ASCII, so that a file of ASCII
-// never needs a look ahead.
+// UTF-8, in one pass. The field rules run on the decoded UTF-8, where a comma, a quote or a
+// space is always a whole character (in ISO-2022-JP and UTF-16 such a byte may be half of a
+// Japanese one). The encoding is given (a byte-order mark, UTF-16, a chosen one) or
+// detectEncoding's; as ASCII reads the same in the others, it is asked for only at the first
+// byte that is not ASCII or is an ESC, so that a file of ASCII never needs a look ahead.
 class DocumentDecoder {
   public:
     // Takes the UTF-8 output, a piece at a time, during the call only; it may keep the bytes
     // by swapping the piece with a buffer of its own, whose room the decoder then reuses (so a
     // sink taking a QByteArrayView suits too).
     using Sink = std::function<void(QByteArray& piece)>;
-    // detectEncoding of the whole file, asked once, when the byte at `offset` is the first
-    // that is not ASCII (every byte before it is).
-    using Detect = std::function<TextEncoding(qint64 offset)>;
+    // detectEncoding of the whole file, asked when the byte at `offset` is the first that is
+    // not ASCII, or the first ESC, SO or SI (every byte before it is ASCII). Nothing when that
+    // starts no ISO-2022-JP text: it is then read as ASCII, and only a byte of 0x80 or more asks
+    // again.
+    using Detect = std::function<std::optional<TextEncoding>(qint64 offset)>;
 
-    DocumentDecoder(Detect detect, Sink sink);
+    // With `known`, detect is never asked.
+    DocumentDecoder(Detect detect, Sink sink, std::optional<TextEncoding> known = std::nullopt);
     // A decoder that goes on where a text that ended with a line end leaves off, `offset` bytes
     // into its file: what a file that Save wrote continues from. `encoding` is the text's when
     // the bytes so far decide it, nullopt while they are all ASCII.
@@ -54,12 +60,14 @@ class DocumentDecoder {
   private:
     void join(QByteArrayView utf8);
     void flush();
+    void start(TextEncoding encoding);
 
     Detect detect_;
     Sink sink_;
     std::optional<TextEncoding> encoding_;
     std::optional<ToUtf8Decoder> decoder_;
     qint64 offset_ = 0;
+    bool escapesAsk_ = true;
     qsizetype markLeft_ = 0; // bytes of the byte-order mark still to skip
     FieldJoiner joiner_;
     QByteArray decoded_;

@@ -27,10 +27,10 @@ struct DocumentGrowth {
 // Reads what the file at `path` gained since `identity` (with `continuation`) last matched it,
 // at a cost that depends on the new bytes only. nullopt when it is not that file grown (another
 // file there, or its old end changed meanwhile). A UTF-8 sequence that the writer has not
-// finished at the end is left for the next growth, unless the file is CP932. The encoding Open
-// decided stays: bytes that
-// would make a UTF-8 file invalid become U+FFFD, as a cut character at the end does, rather
-// than turn the whole log into CP932. Throws Failure as Open does (unreadable, a NUL byte) and
+// finished at the end is left for the next growth, unless the file is in another encoding (whose
+// decoder carries it). The encoding Open decided stays: bytes that would make a UTF-8 file
+// invalid become U+FFFD, as a cut character at the end does, rather than turn the whole log into
+// CP932. Throws Failure as Open does (unreadable, a NUL byte outside UTF-16) and
 // Failure::kCancelled between chunks when asked.
 std::optional<DocumentGrowth> ReadGrowth(const QString& path, const FileIdentity& identity,
                                          const FileContinuation& continuation,

@@ -1,8 +1,7 @@
 #include "core/document_reading.h"
 
-#include "core/encoding/cp932_utf8.h"
+#include "core/encoding/detection_ahead.h"
 #include "core/encoding/utf8_decoding.h"
-#include "core/encoding/utf8_validator.h"
 #include "core/piece_pipeline.h"
 
 #include <algorithm>
@@ -11,47 +10,21 @@ namespace quirna {
 namespace {
 
 constexpr qsizetype kSampleBytes = 1024 * 1024;
-constexpr qsizetype kFirstLookBytes = 4 * 1024;
-
-bool startsWithMark(ChunkedFileReader& file) {
-    QByteArray buffer;
-    const QByteArrayView mark = byteOrderMark(TextEncoding::Utf8Bom);
-    return file.peek(0, buffer, mark.size()) == mark;
-}
 
 } // namespace
 
-qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file) {
+qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file, std::optional<TextEncoding> encoding) {
     QByteArray buffer;
     const QByteArrayView sample = file.peek(0, buffer, kSampleBytes);
-    qsizetype grown = sample.size();
-    if (!scanUtf8(sample.first(completeUtf8Prefix(sample))).valid) {
-        QByteArray decoded;
-        Cp932ToUtf8().decode(sample, decoded);
-        grown = decoded.size();
-    }
+    const TextEncoding sampleEncoding =
+        encoding.value_or(detectEncoding(sample.first(completeUtf8Prefix(sample))));
+    QByteArray decoded;
+    ToUtf8Decoder decoder(sampleEncoding);
+    const qsizetype grown = decoder.decode(sample, decoded).size();
     const double growth = sample.isEmpty() ? 1.0 : double(grown) / double(sample.size());
     return static_cast<qint64>(double(std::max(file.size(), qint64(sample.size()))) * growth *
                                1.01) +
            16;
-}
-
-TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset, qint64 end) {
-    if (offset == 0 && startsWithMark(file))
-        return TextEncoding::Utf8Bom;
-    QByteArray buffer;
-    // A CP932 file shows itself within a few bytes: the look ahead starts small.
-    qsizetype want = kFirstLookBytes;
-    for (qint64 at = offset;; want = std::min(2 * want, kSampleBytes)) {
-        const qsizetype ask = end < 0 ? want : qsizetype(std::min<qint64>(want, end - at));
-        const QByteArrayView bytes = file.peek(at, buffer, ask);
-        const qsizetype complete = completeUtf8Prefix(bytes);
-        if (!scanUtf8(bytes.first(complete)).valid)
-            return TextEncoding::Cp932;
-        if (bytes.size() < want) // the end: a sequence cut short there is ill-formed
-            return complete == bytes.size() ? TextEncoding::Utf8 : TextEncoding::Cp932;
-        at += complete;
-    }
 }
 
 namespace {
@@ -67,9 +40,17 @@ void keepEnd(ChunkedFileReader& file, const DocumentDecoder& decoder, FileHasher
 }
 
 TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& sink,
-                        WorkProgress& progress, qsizetype chunkBytes, DocumentFileEnd* end) {
+                        WorkProgress& progress, qsizetype chunkBytes, DocumentFileEnd* end,
+                        std::optional<TextEncoding> chosen) {
+    std::optional<TextEncoding> known = DetectEncodingAtStart(file);
+    if (chosen) {
+        QByteArray buffer;
+        known = matchMark(*chosen, file.peek(0, buffer, 3));
+    }
+    if (known && isUtf16(*known))
+        file.AcceptNulBytes();
     DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },
-                            sink);
+                            sink, known);
     std::optional<FileHasher> hasher;
     if (end)
         hasher.emplace();
@@ -93,12 +74,13 @@ TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& si
 
 TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
                           WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom,
-                          DocumentFileEnd* end) {
+                          DocumentFileEnd* end, std::optional<TextEncoding> chosen) {
     if (file.size() < overlapFrom)
-        return readChunks(file, sink, progress, chunkBytes, end);
+        return readChunks(file, sink, progress, chunkBytes, end, chosen);
     PiecePipeline pipeline(sink);
     const TextEncoding encoding = readChunks(
-        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes, end);
+        file, [&pipeline](QByteArray& piece) { pipeline.put(piece); }, progress, chunkBytes, end,
+        chosen);
     pipeline.finish();
     return encoding;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document_decoder.h"
+#include "core/encoding/detection_ahead.h"
 #include "core/encoding/text_encoding.h"
 #include "core/file_identity.h"
 #include "core/ui_services.h"
@@ -16,14 +17,10 @@ namespace quirna {
 inline constexpr qsizetype kDocumentChunkBytes = qsizetype(2) * 1024 * 1024;
 
 // About how many bytes of UTF-8 the file's text will take, from its size and the growth of its
-// first megabyte when decoded (CP932 kana and kanji grow in UTF-8), with 1 % to spare.
-qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file);
-
-// detectEncoding of the whole file, knowing that every byte before `offset` is ASCII and the
-// one there is not: reads ahead only as far as it takes to decide (for a CP932 file, usually a
-// few bytes; for UTF-8, to the end).
-// With `end` >= 0 the file is taken to end there.
-TextEncoding DetectEncodingAhead(ChunkedFileReader& file, qint64 offset, qint64 end = -1);
+// first megabyte when decoded in the encoding (given, or detected on that megabyte: CP932 kana
+// and kanji grow in UTF-8, UTF-16's ASCII shrinks), with 1 % to spare.
+qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file,
+                                 std::optional<TextEncoding> encoding = std::nullopt);
 
 // How a document's text stands to its file's bytes at their end, so that bytes the file gains
 // later continue the text as if Open had read them too (see ReadGrowth).
@@ -45,14 +42,16 @@ inline constexpr qint64 kOverlapFromBytes = qint64(8) * 1024 * 1024;
 
 // Reads the file to its end a chunk at a time through DocumentDecoder, handing the text to the
 // sink; reports the bytes read and stops with Failure::kCancelled between chunks when asked.
-// Gives the file's encoding. With `end`, also how the reading ended, the hash taken in the
-// same pass.
+// Gives the file's encoding: `chosen` when given, else detectEncoding's (see DetectEncoding in
+// encoding/detection_ahead.h). A file read as UTF-16 may hold NUL bytes. With `end`, also how
+// the reading ended, the hash of every byte (a byte-order mark too) taken in the same pass.
 // From overlapFrom bytes on, the sink runs on a second thread (PiecePipeline): always the same
 // one, with the pieces in order, each in a buffer that the next chunks' decoding leaves alone. Its
 // failure comes out of ReadDocument, and a failure or cancel on the reading side stops it after
 // the piece it is taking.
 TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
                           WorkProgress& progress, qsizetype chunkBytes = kDocumentChunkBytes,
-                          qint64 overlapFrom = kOverlapFromBytes, DocumentFileEnd* end = nullptr);
+                          qint64 overlapFrom = kOverlapFromBytes, DocumentFileEnd* end = nullptr,
+                          std::optional<TextEncoding> chosen = std::nullopt);
 
 } // namespace quirna

@@ -63,7 +63,7 @@ class PayloadReader {
 };
 
 bool validEncoding(quint8 value) {
-    return value <= quint8(TextEncoding::Utf8Bom);
+    return value <= quint8(TextEncoding::Utf16BeBom);
 }
 
 bool readBase(PayloadReader& in, JournalRecord& record) {

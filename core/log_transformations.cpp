@@ -26,7 +26,8 @@ const QString kEditing = QStringLiteral("ログを編集しています…");
 // piece is still in the cache when the other core decodes it.
 constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
 
-// UTF-8 goes without a byte-order mark: nothing but this command reads the work file.
+// UTF-8 goes without a byte-order mark: nothing but this command reads the work file. A document
+// in any other encoding than CP932 goes as UTF-8 too, which holds every character.
 TextEncoding workFileEncoding(TextEncoding documentEncoding) {
     return documentEncoding == TextEncoding::Cp932 ? TextEncoding::Cp932 : TextEncoding::Utf8;
 }

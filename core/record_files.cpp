@@ -31,8 +31,6 @@ struct RecordFiles::OpenFile {
 
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
-
 Failure badHandle(RecordFiles::Handle handle, const QString& why) {
     return Failure(Failure::kBadFileNumber,
                    QStringLiteral("ファイル番号 %1 は%2").arg(handle).arg(why));
@@ -137,7 +135,7 @@ RecordFiles::Handle RecordFiles::OpenForReading(const QString& path,
 qsizetype RecordFiles::PrintLine(Handle handle, QStringView text) {
     OpenFile& openFile = writer(handle);
     EncodedText encoded = encodeText(text, openFile.encoding);
-    encoded.bytes.append(kLineEnd); // encodeText leaves room for it
+    encoded.bytes.append(lineEnd(openFile.encoding)); // encodeText leaves room for CR LF
     write(openFile, encoded.bytes);
     return encoded.unmappable;
 }
@@ -145,7 +143,7 @@ qsizetype RecordFiles::PrintLine(Handle handle, QStringView text) {
 void RecordFiles::PrintEncodedLine(Handle handle, QByteArrayView bytes) {
     OpenFile& openFile = writer(handle);
     write(openFile, bytes);
-    write(openFile, kLineEnd);
+    write(openFile, lineEnd(openFile.encoding));
 }
 
 void RecordFiles::PrintEncodedPart(Handle handle, QByteArrayView bytes) {

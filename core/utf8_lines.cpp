@@ -14,12 +14,12 @@ constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
 
 } // namespace
 
-// CP932 is encoded on this thread while the pieces before are written on another; UTF-8 goes
-// out as it stands.
+// CP932, EUC-JP, ISO-2022-JP and UTF-16 are encoded on this thread while the pieces before are
+// written on another; UTF-8 goes out as it stands.
 qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
                         TextEncoding encoding, WorkProgress& progress, FileHasher* hasher) {
     std::optional<PiecePipeline> writer;
-    if (encoding == TextEncoding::Cp932)
+    if (!isUtf8(encoding))
         writer.emplace([&](QByteArrayView piece) { files.PrintEncodedPart(handle, piece); });
     const qsizetype unmappable =
         encodeUtf8InPieces(utf8, encoding, kPieceBytes, [&](QByteArray& piece, qsizetype done) {
@@ -36,7 +36,7 @@ qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArr
         writer->finish();
     files.PrintEncodedLine(handle, {});
     if (hasher)
-        hasher->add("\r\n");
+        hasher->add(lineEnd(encoding));
     return unmappable;
 }
 

@@ -10,11 +10,11 @@
 namespace quirna {
 
 // Writes a UTF-8 text as one line of a file opened for writing, in the file's encoding and a
-// piece at a time (CP932 is encoded on this thread while another writes the pieces before):
+// piece at a time (encoded on this thread while another writes the pieces before):
 // what PrintLine writes for the same text. Reports the text's bytes done and
 // stops with Failure::kCancelled between pieces when asked. Gives the number of characters
-// written as "?" (CP932 only: UTF-8 holds every character). A hasher gets every byte written,
-// in the same pass.
+// written as "?" (never in UTF-8 and UTF-16, which hold every character). A hasher gets every
+// byte written, in the same pass.
 qsizetype PrintUtf8Line(RecordFiles& files, RecordFiles::Handle handle, QByteArrayView utf8,
                         TextEncoding encoding, WorkProgress& progress,
                         FileHasher* hasher = nullptr);

@@ -31,6 +31,8 @@ class ChunkedFileReader {
     // The next bytes, at most maxBytes, read into buffer; empty at the end. Throws Failure on a
     // read error, and on a NUL byte when refusing binary files.
     QByteArrayView next(QByteArray& buffer, qsizetype maxBytes);
+    // UTF-16 text holds NUL bytes: a file read as UTF-16 is no binary file for that.
+    void AcceptNulBytes() { refuseBinary_ = false; }
     // Bytes from `offset` on, at most maxBytes, without moving the position: a look ahead.
     QByteArrayView peek(qint64 offset, QByteArray& buffer, qsizetype maxBytes);
 

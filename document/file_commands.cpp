@@ -27,10 +27,6 @@ const QString kUnsavedTitle = QStringLiteral("新規作成");
 const QString kReading = QStringLiteral("読み込んでいます…");
 const QString kSaving = QStringLiteral("保存しています…");
 
-QString encodingName(TextEncoding encoding) {
-    return encoding == TextEncoding::Cp932 ? QStringLiteral("Shift_JIS") : QStringLiteral("UTF-8");
-}
-
 } // namespace
 
 FileCommands::FileCommands(UiServices& ui, RecordFiles& files, mdl_Function& state)
@@ -83,7 +79,7 @@ void FileCommands::subOpen() {
     OpenDocument(path);
 }
 
-void FileCommands::OpenDocument(const QString& path) {
+void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding> chosen) {
     qint64 shownChars = 0;
     try {
         state_.strFilePath = path;
@@ -92,7 +88,7 @@ void FileCommands::OpenDocument(const QString& path) {
         BusyScope busy(ui_); // reading and showing a large file both take a while
         TextEncoding encoding = TextEncoding::Cp932;
         DocumentFileEnd end;
-        shownChars = readDocument(state_.strFilePath, encoding, end);
+        shownChars = readDocument(state_.strFilePath, chosen, encoding, end);
         ui_.SetCaption(kPathCaptionPrefix + state_.strFilePath);
         state_.intDocChanged = kFalse;
         state_.encoding = encoding;
@@ -116,20 +112,20 @@ void FileCommands::OpenDocument(const QString& path) {
 // thread other than the GUI thread, and it is always the same one).
 // The load keeps room beyond the text for what the file gains while it is open (OpenGrowthRoom).
 // Gives about how many bytes the text takes; `end` gets how the reading ended.
-qint64 FileCommands::readDocument(const QString& path, TextEncoding& encoding,
-                                  DocumentFileEnd& end) {
+qint64 FileCommands::readDocument(const QString& path, std::optional<TextEncoding> chosen,
+                                  TextEncoding& encoding, DocumentFileEnd& end) {
     std::optional<ChunkedFileReader> file;
     qint64 utf8Bytes = 0;
     ui_.RunLongWork(kReading, [&](WorkProgress&) {
         file.emplace(path, true);
-        utf8Bytes = EstimateDocumentUtf8Bytes(*file);
+        utf8Bytes = EstimateDocumentUtf8Bytes(*file, chosen);
     });
     checkMemory(path, utf8Bytes);
     const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(utf8Bytes + OpenGrowthRoom(utf8Bytes));
     ui_.RunLongWork(kReading, [&](WorkProgress& progress) {
         encoding = ReadDocument(
             *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress,
-            kDocumentChunkBytes, kOverlapFromBytes, &end);
+            kDocumentChunkBytes, kOverlapFromBytes, &end, chosen);
     });
     file.reset();
     load->Commit();
@@ -257,9 +253,11 @@ bool FileCommands::writeText(bool acceptUnmappable, qsizetype& unmappable, Writt
     return committed;
 }
 
-// The file now holds the text and a line end: bytes it gains later start a new field.
+// The file now holds the text and a line end: bytes it gains later start a new field. A mark
+// or UTF-16's NULs tell a reader the encoding even of ASCII text.
 void FileCommands::rememberWrittenFile(const Written& written) {
-    const bool decided = state_.encoding == TextEncoding::Utf8Bom || !written.asciiText;
+    const bool decided =
+        !byteOrderMark(state_.encoding).isEmpty() || isUtf16(state_.encoding) || !written.asciiText;
     state_.fileIdentity =
         IdentityOfHashedFile(StatFileIdentity(state_.strFilePath), written.hasher);
     state_.fileContinuation = FileContinuation{

@@ -6,6 +6,7 @@
 #include "document/mdl_function.h"
 
 #include <functional>
+#include <optional>
 
 namespace quirna {
 
@@ -28,7 +29,8 @@ class FileCommands {
     void subOpen();
     // Open after its dialog: takes `path` as strFilePath, reads the file and shows it, or
     // reports why it cannot (the file given at start and a dropped file come in here too).
-    void OpenDocument(const QString& path);
+    // With `chosen`, the file is read in that encoding instead of the one detected.
+    void OpenDocument(const QString& path, std::optional<TextEncoding> chosen = std::nullopt);
     void subSave(qint16 inSaveMode);
     void subExit();
     // Handler of the text area's Change notification.
@@ -57,7 +59,8 @@ class FileCommands {
     bool writeText(bool acceptUnmappable, qsizetype& unmappable, Written& written);
     void rememberWrittenFile(const Written& written);
     bool confirmUnmappable(qsizetype count);
-    qint64 readDocument(const QString& path, TextEncoding& encoding, DocumentFileEnd& end);
+    qint64 readDocument(const QString& path, std::optional<TextEncoding> chosen,
+                        TextEncoding& encoding, DocumentFileEnd& end);
     void forgetFile();
     void checkMemory(const QString& path, qint64 utf8Bytes);
     void ensureSaveDir();

@@ -99,9 +99,11 @@ void checkBaseFile(const JournalRecord& base, WorkProgress& progress) {
 GapText readOpenedBase(const JournalRecord& base, WorkProgress& progress) {
     ChunkedFileReader file(base.path, true);
     GapText text;
-    text.reserve(EstimateDocumentUtf8Bytes(file));
+    text.reserve(EstimateDocumentUtf8Bytes(file, base.encoding));
+    // In the encoding the base names: the document may have been read again in a chosen one.
     const TextEncoding encoding = ReadDocument(
-        file, [&text](QByteArrayView piece) { text.append(piece); }, progress);
+        file, [&text](QByteArrayView piece) { text.append(piece); }, progress, kDocumentChunkBytes,
+        kOverlapFromBytes, nullptr, base.encoding);
     if (encoding != base.encoding)
         throw JournalMismatch(changedSince(base.path));
     return text;

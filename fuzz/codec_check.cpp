@@ -4,6 +4,7 @@
 #include "fuzz/problem_text.h"
 #include "fuzz/utf16_units.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quirna::fuzz {
@@ -38,7 +39,7 @@ LowAsciiCounts countLowAscii(QByteArrayView bytes) {
 }
 
 std::string name(TextEncoding encoding) {
-    return encoding == TextEncoding::Cp932 ? "CP932 " : "UTF-8 ";
+    return encodingName(encoding).toStdString() + ' ';
 }
 
 std::string lowAsciiDifference(const LowAsciiCounts& from, const LowAsciiCounts& to) {
@@ -56,7 +57,9 @@ void checkDecoding(QByteArrayView bytes, TextEncoding encoding, Problems& proble
     const std::string lost = lowAsciiDifference(countLowAscii(bytes), countLowAscii(text));
     if (!lost.empty())
         problems.push_back(prefix + lost);
-    if (text.contains(QChar(kReplacement)))
+    // JIS X 0212 (0x8F and two bytes) is read in EUC-JP and never written, as the standard does.
+    if (text.contains(QChar(kReplacement)) ||
+        (encoding == TextEncoding::EucJp && bytes.contains('\x8F')))
         return;
     const EncodedText encoded = encodeText(text, encoding);
     if (encoded.unmappable != 0)
@@ -86,16 +89,44 @@ void checkEncoding(QStringView text, TextEncoding encoding, Problems& problems) 
         problems.push_back(prefix + "encodable text comes back as " + Describe(back));
 }
 
+// ISO-2022-JP and UTF-16 use bytes below 0x40 inside characters: a text they decode without an
+// error is written without "?" and reads back the same (ISO-2022-JP writes half-width katakana
+// as full-width ones, as the standard does), and detection never fails.
+void checkRoundTrip(QByteArrayView bytes, TextEncoding encoding, Problems& problems) {
+    const std::string prefix = name(encoding) + "decode of " + Describe(bytes) + ": ";
+    const QString text = decodeText(bytes, encoding);
+    if (text.contains(QChar(kReplacement)))
+        return;
+    const bool halfWidth = std::any_of(text.begin(), text.end(), [](QChar unit) {
+        return unit.unicode() >= 0xFF61 && unit.unicode() <= 0xFF9F;
+    });
+    const EncodedText encoded = encodeText(text, encoding);
+    if (encoded.unmappable != 0)
+        problems.push_back(prefix + "decoded text " + Describe(text) + " is not encodable");
+    else if (!halfWidth && decodeText(encoded.bytes, encoding) != text)
+        problems.push_back(prefix + "valid text " + Describe(text) + " comes back changed");
+}
+
 } // namespace
 
 Problems CheckCodecs(QByteArrayView bytes) {
     Problems problems;
     const QString units = Utf16Units(bytes);
-    for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+    for (const TextEncoding encoding :
+         {TextEncoding::Cp932, TextEncoding::Utf8, TextEncoding::EucJp}) {
         checkDecoding(bytes, encoding, problems);
         checkEncoding(units, encoding, problems);
         checkEncoding(decodeText(bytes, TextEncoding::Cp932), encoding, problems);
     }
+    for (const TextEncoding encoding :
+         {TextEncoding::Iso2022Jp, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        checkRoundTrip(bytes, encoding, problems);
+        checkRoundTrip(encodeText(units, encoding).bytes, encoding, problems);
+    }
+    const TextEncoding detected = detectEncoding(bytes);
+    if (std::find(std::begin(kAllEncodings), std::end(kAllEncodings), detected) ==
+        std::end(kAllEncodings))
+        problems.push_back("detection of " + Describe(bytes) + " gives no encoding");
     for (std::string& problem : CheckUtf8Path(bytes))
         problems.push_back(std::move(problem));
     return problems;

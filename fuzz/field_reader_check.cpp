@@ -65,6 +65,10 @@ void compareReading(const Reading& reading, QByteArrayView bytes, const std::str
                            std::to_string(reading.fields.size()) + " fields");
         return;
     }
+    // The raw split cuts bytes: it stands for the fields only where a comma, a quote, a space or
+    // a line end byte is always that character (not in ISO-2022-JP or UTF-16).
+    if (!keepsAsciiBytes(reading.encoding))
+        return;
     const QByteArrayView body = bytes.sliced(byteOrderMark(reading.encoding).size());
     const std::vector<RawField> raw = SplitRawFields(body);
     if (static_cast<size_t>(reading.fields.size()) != raw.size()) {

@@ -35,8 +35,13 @@ QList<QList<QByteArrayView>> piecings(QByteArrayView bytes) {
 }
 
 std::string name(TextEncoding encoding) {
-    return encoding == TextEncoding::Cp932 ? "CP932" : "UTF-8";
+    return encodingName(encoding).toStdString();
 }
+
+// The encodings whose codecs differ (the byte-order mark is the callers').
+constexpr TextEncoding kCodecs[] = {TextEncoding::Cp932,   TextEncoding::Utf8,
+                                    TextEncoding::EucJp,   TextEncoding::Iso2022Jp,
+                                    TextEncoding::Utf16Le, TextEncoding::Utf16Be};
 
 void expectBytes(const std::string& what, const QByteArray& actual, const QByteArray& expected,
                  Problems& problems) {
@@ -46,7 +51,7 @@ void expectBytes(const std::string& what, const QByteArray& actual, const QByteA
 }
 
 void checkDecoding(QByteArrayView bytes, Problems& problems) {
-    for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+    for (const TextEncoding encoding : kCodecs) {
         const QByteArray expected = decodeText(bytes, encoding).toUtf8();
         for (const QList<QByteArrayView>& pieces : piecings(bytes)) {
             ToUtf8Decoder decoder(encoding);
@@ -72,10 +77,11 @@ void checkDocument(QByteArrayView bytes, Problems& problems) {
         DocumentDecoder decoder(
             [&](qint64 offset) {
                 detectedOnce = ++detections == 1 && offset < bytes.size() &&
-                               static_cast<uchar>(bytes[offset]) >= 0x80;
+                               (static_cast<uchar>(bytes[offset]) >= 0x80 ||
+                                isShift(static_cast<uchar>(bytes[offset])));
                 return encoding;
             },
-            [&](QByteArrayView piece) { text += piece; });
+            [&](QByteArrayView piece) { text += piece; }, encodingAtStart(bytes, bytes.size()));
         for (const QByteArrayView piece : pieces)
             decoder.decode(piece);
         const std::string what =
@@ -83,7 +89,8 @@ void checkDocument(QByteArrayView bytes, Problems& problems) {
         if (decoder.finish() != encoding)
             problems.push_back(what + ": encoding differs from detectEncoding");
         if (!detectedOnce)
-            problems.push_back(what + ": encoding asked more than once or not at a non-ASCII byte");
+            problems.push_back(what + ": encoding asked more than once or not at a non-ASCII byte "
+                                      "or an ESC, SO or SI");
         expectBytes(what, text, expected, problems);
     }
 }
@@ -105,12 +112,18 @@ void checkEncoding(const QString& text, Problems& problems) {
     expectBytes(what, encoded, expected.bytes, problems);
     if (countUnmappableUtf8(utf8) != expected.unmappable)
         problems.push_back(what + ": countUnmappableUtf8 differs");
-    QByteArray inPieces;
-    const qsizetype lost = encodeUtf8InPieces(
-        utf8, TextEncoding::Cp932, 3, [&](QByteArray& piece, qsizetype) { inPieces += piece; });
-    if (lost != expected.unmappable)
-        problems.push_back(what + " in pieces: unmappable count differs");
-    expectBytes(what + " in pieces", inPieces, expected.bytes, problems);
+    // Save's pieces in every encoding against the whole text's encoding (ISO-2022-JP's shift
+    // state carried from piece to piece).
+    for (const TextEncoding encoding : kCodecs) {
+        const EncodedText whole = encodeText(text, encoding);
+        QByteArray inPieces;
+        const qsizetype lost = encodeUtf8InPieces(
+            utf8, encoding, 3, [&](QByteArray& piece, qsizetype) { inPieces += piece; });
+        const std::string where = name(encoding) + " encoding of " + Describe(text) + " in pieces";
+        if (lost != whole.unmappable)
+            problems.push_back(where + ": unmappable count differs");
+        expectBytes(where, inPieces, encoding == TextEncoding::Utf8 ? utf8 : whole.bytes, problems);
+    }
 }
 
 // The fields of the UTF-8 text against FieldReader's, and each builder against its UTF-16 twin.

@@ -2,6 +2,7 @@
 
 #include "core/log_transformations.h"
 #include "core/recovery_files.h"
+#include "document/encoding_commands.h"
 #include "document/file_changes.h"
 #include "document/file_commands.h"
 #include "document/journal_recovery.h"
@@ -14,6 +15,7 @@
 #include "ui/command_guard.h"
 #include "ui/dir_sel_dialog.h"
 #include "ui/edit_commands.h"
+#include "ui/encoding_menu.h"
 #include "ui/file_drop.h"
 #include "ui/main_menus.h"
 #include "ui/main_toolbar.h"
@@ -168,6 +170,10 @@ void frm_Main::buildMenus() {
     for (QAction* action : fileMenu->actions())
         if (action->isCheckable())
             followAction_ = action;
+    AddEncodingMenu(
+        *fileMenu, [this] { return state_.encoding; },
+        [this](qint16 index) { mnu_encoding_sub_Click(index); },
+        [this](qint16 index) { mnu_reopen_sub_Click(index); });
     AddMenu(bar, QuirnaMenu(), [this](qint16 index) { mnu_quirna_sub_Click(index); });
     AddMenu(bar, EditMenu(), [this](qint16 index) { mnu_edit_sub_Click(index); });
     AddMenu(bar, SearchMenu(), [this](qint16 index) { mnu_search_sub_Click(index); });
@@ -283,6 +289,19 @@ void frm_Main::watchDocumentFile() {
         fileWatcher_->removePaths(watched);
     if (watch)
         fileWatcher_->addPath(state_.strFilePath);
+}
+
+void frm_Main::mnu_encoding_sub_Click(qint16 index) {
+    if (const std::optional<TextEncoding> encoding = EncodingOfIndex(index))
+        dispatch([this, encoding] {
+            EncodingCommands(*ui_, *commands_, state_).ChooseEncoding(*encoding);
+        });
+}
+
+void frm_Main::mnu_reopen_sub_Click(qint16 index) {
+    if (const std::optional<TextEncoding> encoding = EncodingOfIndex(index))
+        dispatch(
+            [this, encoding] { EncodingCommands(*ui_, *commands_, state_).Reopen(*encoding); });
 }
 
 void frm_Main::mnu_file_sub_Click(qint16 index) {

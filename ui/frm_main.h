@@ -67,6 +67,10 @@ class frm_Main : public QMainWindow {
     void mnu_edit_sub_Click(qint16 index);
     void mnu_search_sub_Click(qint16 index);
     void mnu_extra_sub_Click(qint16 index);
+    // The encoding menu's two arrays (ui/encoding_menu.h): the document's encoding, and
+    // reading its file again in another.
+    void mnu_encoding_sub_Click(qint16 index);
+    void mnu_reopen_sub_Click(qint16 index);
     void tb_Menubar_ButtonClick(const QString& key);
 
     TextArea* txtEdit() const { return txtEdit_; }

@@ -1,5 +1,7 @@
 #include "core/encoding/cp932_utf8.h"
 
+#include "core/encoding/piece_codec.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -172,6 +174,7 @@ qsizetype encodeUtf8InPieces(QByteArrayView utf8, TextEncoding encoding, qsizety
                              const TakeEncodedPiece& take) {
     qsizetype unmappable = 0;
     QByteArray piece;
+    const std::unique_ptr<PieceEncoder> other = makePieceEncoder(encoding);
     for (qsizetype done = 0; done < utf8.size();) {
         qsizetype end = characterBoundary(utf8, done + pieceBytes);
         if (end <= done) // a piece shorter than one character: the character then
@@ -180,6 +183,11 @@ qsizetype encodeUtf8InPieces(QByteArrayView utf8, TextEncoding encoding, qsizety
         if (encoding == TextEncoding::Cp932) {
             piece.resize(0);
             unmappable += encodeUtf8ToCp932(text, piece);
+        } else if (other) {
+            piece.resize(0);
+            unmappable += other->encode(text, piece);
+            if (end == utf8.size())
+                other->finish(piece);
         } else {
             piece = QByteArray::fromRawData(text.data(), text.size());
         }

@@ -35,7 +35,8 @@ qsizetype encodeUtf8ToCp932(QByteArrayView utf8, QByteArray& out);
 qsizetype countUnmappableUtf8(QByteArrayView utf8);
 
 // Encodes all of a UTF-8 text in `encoding` in pieces of about pieceBytes of UTF-8, cut between
-// characters: CP932 through encodeUtf8ToCp932, any UTF-8 encoding as it stands, without a copy.
+// characters: CP932 through encodeUtf8ToCp932, any UTF-8 encoding as it stands, without a copy,
+// the others through their PieceEncoder (ISO-2022-JP ends the last piece back in ASCII).
 // Hands each piece to take(piece, utf8BytesDone), which may move it out and leave another
 // buffer in its place (as PiecePipeline::put does). Gives the number of "?" written.
 using TakeEncodedPiece = std::function<void(QByteArray& piece, qsizetype done)>;

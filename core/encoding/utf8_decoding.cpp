@@ -23,6 +23,10 @@ QByteArrayView ToUtf8Decoder::decode(QByteArrayView piece, QByteArray& scratch) 
         cp932_.decode(piece, scratch);
         return scratch;
     }
+    if (other_) {
+        other_->decode(piece, scratch);
+        return scratch;
+    }
     if (!carry_.isEmpty()) {
         joined_ = carry_;
         joined_.append(piece);
@@ -38,6 +42,10 @@ QByteArrayView ToUtf8Decoder::finish(QByteArray& scratch) {
     scratch.resize(0);
     if (isCp932_) {
         cp932_.finish(scratch);
+        return scratch;
+    }
+    if (other_) {
+        other_->finish(scratch);
         return scratch;
     }
     if (carry_.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/encoding/cp932_utf8.h"
+#include "core/encoding/piece_codec.h"
 #include "core/encoding/text_encoding.h"
 
 #include <QByteArray>
@@ -13,7 +14,13 @@ namespace quirna {
 // UTF-8. Well-formed UTF-8 passes through without a copy.
 class ToUtf8Decoder {
   public:
-    explicit ToUtf8Decoder(TextEncoding encoding) : isCp932_(encoding == TextEncoding::Cp932) {}
+    explicit ToUtf8Decoder(TextEncoding encoding)
+        : isCp932_(encoding == TextEncoding::Cp932), other_(makePieceDecoder(encoding)) {}
+    // Goes on from where `other` stands.
+    ToUtf8Decoder(const ToUtf8Decoder& other)
+        : isCp932_(other.isCp932_), cp932_(other.cp932_),
+          other_(other.other_ ? other.other_->clone() : nullptr), carry_(other.carry_) {}
+    ToUtf8Decoder& operator=(const ToUtf8Decoder&) = delete;
 
     // The UTF-8 of the piece so far as it is complete: a view of the piece itself or of
     // scratch, valid until the next call.
@@ -26,6 +33,7 @@ class ToUtf8Decoder {
 
     bool isCp932_;
     Cp932ToUtf8 cp932_;
+    std::unique_ptr<PieceDecoder> other_; // EUC-JP, ISO-2022-JP, UTF-16
     QByteArray carry_;  // UTF-8: the start of a sequence that the next piece may complete
     QByteArray joined_; // UTF-8: the carried start and the next piece
 };

@@ -50,10 +50,9 @@ TEST(ReadGrowth, EveryCorpusFileGrownGivesTheTextOfTheWhole) {
         const QDir folder(corpora.filePath(corpus));
         for (const QString& name : folder.entryList(QDir::Files)) {
             const QByteArray bytes = test::ReadBytes(folder.filePath(name));
-            if (bytes.contains('\0'))
-                continue; // Open refuses it
             for (const qsizetype cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
-                if (cut < 0)
+                // Open and the growth refuse a NUL byte but in UTF-16.
+                if (cut < 0 || (bytes.contains('\0') && !isUtf16(detectEncoding(bytes.first(cut)))))
                     continue;
                 SCOPED_TRACE(corpus.toStdString() + '/' + name.toStdString() + " cut at " +
                              std::to_string(cut));

@@ -156,7 +156,7 @@ TEST(DetectEncoding, TellsBomUtf8AndCp932Apart) {
         {QByteArray(), TextEncoding::Cp932},
         {bytes({0x82, 0xA0, 0x8A, 0xBF}), TextEncoding::Cp932},
         {QByteArrayLiteral("\xE3\x81"), TextEncoding::Cp932},         // cut short
-        {QByteArrayLiteral("\xC0\xAF"), TextEncoding::Cp932},         // overlong
+        {QByteArrayLiteral("\xE0\x80\xAF"), TextEncoding::Cp932},     // overlong
         {QByteArrayLiteral("\xED\xA0\x80"), TextEncoding::Cp932},     // surrogate
         {QByteArrayLiteral("\xF4\x90\x80\x80"), TextEncoding::Cp932}, // above U+10FFFF
         {QByteArrayLiteral("\xE3\x81\x82 \x82\xA0"), TextEncoding::Cp932},

@@ -127,7 +127,8 @@ TEST(Utf8Path, DocumentSplitAnywhereGivesTheSameText) {
         for (qsizetype split = 0; split <= input.size(); ++split) {
             QByteArray text;
             DocumentDecoder decoder([&](qint64) { return detectEncoding(input); },
-                                    [&](QByteArrayView piece) { text += piece; });
+                                    [&](QByteArrayView piece) { text += piece; },
+                                    encodingAtStart(input, input.size()));
             decoder.decode(QByteArrayView(input).first(split));
             decoder.decode(QByteArrayView(input).sliced(split));
             EXPECT_EQ(decoder.finish(), detectEncoding(input));

@@ -103,6 +103,13 @@ struct GrowthCase {
     QByteArray added;  // what the writer appends after
 };
 
+// `text` in the encoding, with its mark, cut `cut` bytes into the file.
+GrowthCase inEncoding(const char* name, const char* text, TextEncoding encoding, qsizetype cut) {
+    const QByteArray bytes =
+        byteOrderMark(encoding).toByteArray() + encodeText(QString::fromUtf8(text), encoding).bytes;
+    return {name, bytes.first(cut), bytes.sliced(cut)};
+}
+
 class Growth : public ::testing::TestWithParam<GrowthCase> {};
 
 // The appended bytes come in two writes, cut at every place, each loaded when it comes: the text
@@ -155,6 +162,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "b,日本\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Open ends inside a character, an escape sequence, a UTF-16 unit and between the two units of a
+// surrogate pair: the decoder's state there goes on with the appended bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, Growth,
+    ::testing::Values(
+        inEncoding("EucJpCharacterCutShort", "日本\r\n語,です\r\n", TextEncoding::EucJp, 7),
+        inEncoding("Iso2022JpCharacterCutShort", "日本\r\n語,です\r\nab\r\n",
+                   TextEncoding::Iso2022Jp, 16),
+        inEncoding("Iso2022JpEscapeCutShort", "日本\r\n語,です\r\n", TextEncoding::Iso2022Jp, 13),
+        inEncoding("Utf16LeWithMarkUnitCutShort", "log a,日本\r\n語,です\r\n",
+                   TextEncoding::Utf16LeBom, 23),
+        inEncoding("Utf16BeWithMarkSurrogatesCutApart", "log a,\U0002000B\r\n\U0002000B,です\r\n",
+                   TextEncoding::Utf16BeBom, 16)),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GrowthOfADocument, KeepsTheCaretAndNeedsNoUndoStep) {
     GrowthSession s;
     WriteBytes(s.log, "a\r\nb\r\n");
@@ -180,6 +202,33 @@ TEST(GrowthOfADocument, FollowsTheTextAsSaved) {
     s.check();
     EXPECT_EQ(s.ui.text, QStringLiteral("x,y\r\nz\r\nw"));
     expectMatchesFile(s.state.fileIdentity, s.log);
+}
+
+// The same in the document's encoding, which the typed text may not show: UTF-16 even for ASCII
+// (its NULs tell a reader), ISO-2022-JP back in ASCII after the line end.
+TEST(GrowthOfADocument, FollowsTheTextAsSavedInTheDocumentsEncoding) {
+    const struct {
+        TextEncoding encoding;
+        const char* typed;
+    } cases[] = {{TextEncoding::EucJp, "日本,x"},
+                 {TextEncoding::Iso2022Jp, "日本,x"},
+                 {TextEncoding::Utf16Le, "x,y"},
+                 {TextEncoding::Utf16BeBom, "x,y"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(encodingName(c.encoding).toStdString());
+        GrowthSession s;
+        WriteBytes(s.log, "a\r\n");
+        s.open(s.log);
+        s.state.encoding = c.encoding;
+        s.type(QString::fromUtf8(c.typed));
+        s.commands.subSave(0);
+        appendTo(s.log, encodeText(QStringLiteral("z, 語\r\n"), c.encoding).bytes);
+        s.check();
+        EXPECT_EQ(s.ui.text, QString::fromUtf8(c.typed) + QStringLiteral("\r\nz\r\n語"));
+        EXPECT_EQ(s.state.encoding, c.encoding);
+        EXPECT_TRUE(s.ui.messages.empty());
+        expectMatchesFile(s.state.fileIdentity, s.log);
+    }
 }
 
 TEST(GrowthOfADocument, UnsavedChangesAreLeftAloneAndSaveAsks) {

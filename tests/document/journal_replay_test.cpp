@@ -22,6 +22,11 @@ QByteArray cp932(const QString& text) {
     return encodeText(text, TextEncoding::Cp932).bytes;
 }
 
+// The file of the text in the encoding, with its mark.
+QByteArray fileIn(TextEncoding encoding, const QString& text) {
+    return byteOrderMark(encoding).toByteArray() + encodeText(text, encoding).bytes;
+}
+
 // An editor whose journal the test drives as the text area would, with a model of the history's
 // documents to say what the text must be.
 struct JournalSession : DocumentSession {
@@ -94,6 +99,14 @@ TEST(JournalReplay, EveryKindOfRecordComesBack) {
     const Case cases[] = {
         {"CP932", cp932(QStringLiteral("12:00 日本(1)\r\n  b,c\r\nｶﾅ(x)\r\n"))},
         {"UTF-8", QStringLiteral("12:00 日本(1)\r\n  b,c\r\n𠮷(x)\r\n").toUtf8()},
+        {"EUC-JP",
+         fileIn(TextEncoding::EucJp, QStringLiteral("12:00 日本(1)\r\n  b,c\r\nｶﾅ(x)\r\n"))},
+        {"ISO-2022-JP",
+         fileIn(TextEncoding::Iso2022Jp, QStringLiteral("12:00 日本(1)\r\n  b,c\r\nカナ(x)\r\n"))},
+        {"UTF-16LE",
+         fileIn(TextEncoding::Utf16LeBom, QStringLiteral("12:00 日本(1)\r\n  b,c\r\n𠮷(x)\r\n"))},
+        {"UTF-16BE",
+         fileIn(TextEncoding::Utf16Be, QStringLiteral("12:00 日本(1)\r\n  b,c\r\n𠮷(x)\r\n"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +148,20 @@ TEST(JournalReplay, SavedBaseAndADocumentFromBeforeIt) {
     EXPECT_EQ(s.replay(), s.text());
     s.showDocument(1);
     EXPECT_EQ(s.journal().records.back().kind, JournalKind::Show);
+    EXPECT_EQ(s.replay(), s.text());
+}
+
+// A document read again in a chosen encoding comes back in that one, not in the one Open would
+// have chosen.
+TEST(JournalReplay, OpenedBaseIsReadInTheEncodingItNames) {
+    JournalSession s;
+    const QString file = s.fileWith(QStringLiteral("log.txt"),
+                                    fileIn(TextEncoding::EucJp, QStringLiteral("日本語\r\n")));
+    s.commands.OpenDocument(file, TextEncoding::Cp932);
+    ASSERT_EQ(s.state.encoding, TextEncoding::Cp932);
+    s.documents = {s.ui.TextUtf8().toByteArray()};
+    s.work.DocumentOpened(s.state);
+    s.insert(0, "x");
     EXPECT_EQ(s.replay(), s.text());
 }
 

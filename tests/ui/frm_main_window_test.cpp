@@ -189,7 +189,9 @@ TEST_F(WindowTest, MenusHoldTheirItemsIndexesAndAccelerators) {
     for (size_t m = 0; m < menus.size(); ++m) {
         SCOPED_TRACE(menus[m].title);
         EXPECT_EQ(titles[m]->text(), QString::fromUtf8(menus[m].title));
-        const QList<QAction*> items = titles[m]->menu()->actions();
+        // Submenus (the File menu's encodings) are no items of the array: encoding_menu_test.
+        QList<QAction*> items = titles[m]->menu()->actions();
+        items.removeIf([](const QAction* action) { return action->menu() != nullptr; });
         ASSERT_EQ(items.size(), qsizetype(menus[m].items.size()));
         for (size_t i = 0; i < menus[m].items.size(); ++i) {
             const ExpectedItem& want = menus[m].items[i];

@@ -1,0 +1,175 @@
+#include "core/encoding/cp932_table.h"
+#include "core/encoding/jis_table.h"
+#include "core/encoding/piece_codec.h"
+#include "core/encoding/utf8_sequence.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace quirna {
+namespace {
+
+bool isAsciiWord(const uchar* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+bool inRange(uchar byte, uchar low, uchar high) {
+    return byte >= low && byte <= high;
+}
+
+// The standard's EUC-JP decoder: 0x8E and a byte give a half-width katakana, 0x8F and two
+// bytes a JIS X 0212 character, two bytes from A1 to FE a JIS X 0208 one. An ASCII byte that
+// ends a sequence too early is read again on its own.
+class EucJpDecoder final : public PieceDecoder {
+  public:
+    void decode(QByteArrayView bytes, QByteArray& out) override {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+        const uchar* end = p + bytes.size();
+        const qsizetype start = out.size();
+        out.resize(start + 3 * (bytes.size() + 2));
+        char* to = out.data() + start;
+        while (p < end) {
+            if (lead_ == 0) {
+                if (end - p >= 8 && isAsciiWord(p)) {
+                    std::memcpy(to, p, 8);
+                    to += 8;
+                    p += 8;
+                    continue;
+                }
+                if (end - p >= 2 && inRange(p[0], 0xA1, 0xFE) && inRange(p[1], 0xA1, 0xFE)) {
+                    const quint32 entry = table_.jis0208Utf8((p[0] - 0xA1) * 94 + p[1] - 0xA1);
+                    if (entry != Cp932Table::kUnmapped) {
+                        std::memcpy(to, &entry, 3); // little-endian: the first byte lowest
+                        to += Cp932Table::length(entry);
+                        p += 2;
+                        continue;
+                    }
+                }
+                const uchar byte = *p++;
+                if (byte < 0x80)
+                    *to++ = static_cast<char>(byte);
+                else if (byte == 0x8E || byte == 0x8F || inRange(byte, 0xA1, 0xFE))
+                    lead_ = byte;
+                else
+                    to = error(to);
+                continue;
+            }
+            to = trail(*p, to);
+            if (!restored_)
+                ++p;
+            restored_ = false;
+        }
+        out.truncate(to - out.constData());
+    }
+
+    void finish(QByteArray& out) override {
+        if (lead_ != 0)
+            out.append(utf8::kReplacement);
+        lead_ = 0;
+        jis0212_ = false;
+    }
+
+    std::unique_ptr<PieceDecoder> clone() const override {
+        return std::make_unique<EucJpDecoder>(*this);
+    }
+
+  private:
+    static char* error(char* to) {
+        std::memcpy(to, utf8::kReplacement, 3);
+        return to + 3;
+    }
+
+    // The byte after a lead byte; sets restored_ when the byte is to be read again.
+    char* trail(uchar byte, char* to) {
+        const uchar lead = lead_;
+        lead_ = 0;
+        char16_t point = 0;
+        if (lead == 0x8E && inRange(byte, 0xA1, 0xDF)) {
+            point = static_cast<char16_t>(0xFF61 - 0xA1 + byte);
+        } else if (lead == 0x8F && inRange(byte, 0xA1, 0xFE)) {
+            jis0212_ = true;
+            lead_ = byte;
+            return to;
+        } else if (inRange(lead, 0xA1, 0xFE) && inRange(byte, 0xA1, 0xFE)) {
+            const int pointer = (lead - 0xA1) * 94 + byte - 0xA1;
+            point = jis0212_ ? table_.jis0212(pointer) : table_.jis0208(pointer);
+        }
+        jis0212_ = false;
+        if (point != 0)
+            return utf8::put(to, point);
+        restored_ = byte < 0x80;
+        return error(to);
+    }
+
+    const JisTable& table_ = JisTable::Get();
+    uchar lead_ = 0;
+    bool jis0212_ = false;
+    bool restored_ = false;
+};
+
+class EucJpEncoder final : public PieceEncoder {
+  public:
+    qsizetype encode(QByteArrayView utf8, QByteArray& out) override {
+        // Never longer than the UTF-8: three bytes at most for a sequence of two or more.
+        const qsizetype start = out.size();
+        out.resize(start + utf8.size());
+        char* to = out.data() + start;
+        const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+        const uchar* end = p + utf8.size();
+        qsizetype unmappable = 0;
+        while (p < end) {
+            if (end - p >= 8 && isAsciiWord(p)) {
+                std::memcpy(to, p, 8);
+                to += 8;
+                p += 8;
+                continue;
+            }
+            if (*p < 0x80) {
+                *to++ = static_cast<char>(*p++);
+                continue;
+            }
+            char32_t point = 0;
+            const int length = utf8::read(p, end, &point);
+            p += length > 0 ? length : 1;
+            if (length == 0 || !put(point, to)) {
+                *to++ = '?';
+                ++unmappable;
+            }
+        }
+        out.truncate(to - out.constData());
+        return unmappable;
+    }
+
+  private:
+    bool put(char32_t point, char*& to) const {
+        if (point >= 0xFF61 && point <= 0xFF9F) {
+            *to++ = '\x8E';
+            *to++ = static_cast<char>(point - 0xFF61 + 0xA1);
+            return true;
+        }
+        if (point >= 0x10000 || isLookAlikeOnly(point))
+            return false;
+        const quint16 pointer = table_.pointer(static_cast<char16_t>(point));
+        if (pointer == JisTable::kNone)
+            return false;
+        *to++ = static_cast<char>(0xA1 + pointer / 94);
+        *to++ = static_cast<char>(0xA1 + pointer % 94);
+        return true;
+    }
+
+    const JisTable& table_ = JisTable::Get();
+};
+
+} // namespace
+
+std::unique_ptr<PieceDecoder> makeEucJpDecoder() {
+    return std::make_unique<EucJpDecoder>();
+}
+
+std::unique_ptr<PieceEncoder> makeEucJpEncoder() {
+    return std::make_unique<EucJpEncoder>();
+}
+
+} // namespace quirna

@@ -1,0 +1,188 @@
+#include "core/encoding/piece_codec.h"
+#include "core/encoding/utf8_sequence.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace quirna {
+namespace {
+
+bool isAsciiWord(const uchar* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+bool isLeadSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isTrailSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The standard's UTF-16 decoder: a surrogate without its partner, and an odd byte at the end,
+// each give U+FFFD; a unit after a lone lead surrogate is read again on its own.
+class Utf16Decoder final : public PieceDecoder {
+  public:
+    explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+
+    void decode(QByteArrayView bytes, QByteArray& out) override {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+        const uchar* end = p + bytes.size();
+        // Three UTF-8 bytes at most for a unit of two bytes, four for a pair of four; U+FFFD and
+        // a restored unit after a pending surrogate.
+        const qsizetype start = out.size();
+        out.resize(start + 2 * bytes.size() + 12);
+        char* to = out.data() + start;
+        if (pendingByte_ >= 0 && p < end) {
+            to = unit(combine(static_cast<uchar>(pendingByte_), *p++), to);
+            pendingByte_ = -1;
+        }
+        // Four ASCII characters at a time: every high byte 0, every low byte below 0x80.
+        const std::uint64_t notAscii = bigEndian_ ? 0x80FF80FF80FF80FFULL : 0xFF80FF80FF80FF80ULL;
+        const int low = bigEndian_ ? 1 : 0;
+        while (end - p >= 2) {
+            if (lead_ == 0 && end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if ((word & notAscii) == 0) {
+                    to[0] = static_cast<char>(p[low]);
+                    to[1] = static_cast<char>(p[2 + low]);
+                    to[2] = static_cast<char>(p[4 + low]);
+                    to[3] = static_cast<char>(p[6 + low]);
+                    to += 4;
+                    p += 8;
+                    continue;
+                }
+            }
+            const char16_t value = combine(p[0], p[1]);
+            p += 2;
+            if (lead_ == 0 && value >= 0x80 && value < 0xD800) { // most Japanese
+                if (value < 0x800) {
+                    *to++ = static_cast<char>(0xC0 | (value >> 6));
+                } else {
+                    *to++ = static_cast<char>(0xE0 | (value >> 12));
+                    *to++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+                }
+                *to++ = static_cast<char>(0x80 | (value & 0x3F));
+                continue;
+            }
+            to = unit(value, to);
+        }
+        if (p < end)
+            pendingByte_ = *p;
+        out.truncate(to - out.constData());
+    }
+
+    void finish(QByteArray& out) override {
+        if (pendingByte_ >= 0 || lead_ != 0)
+            out.append(utf8::kReplacement);
+        pendingByte_ = -1;
+        lead_ = 0;
+    }
+
+    std::unique_ptr<PieceDecoder> clone() const override {
+        return std::make_unique<Utf16Decoder>(*this);
+    }
+
+  private:
+    char16_t combine(uchar first, uchar second) const {
+        return bigEndian_ ? static_cast<char16_t>((first << 8) | second)
+                          : static_cast<char16_t>((second << 8) | first);
+    }
+
+    char* unit(char16_t unit, char* to) {
+        if (lead_ != 0) {
+            const char16_t lead = lead_;
+            lead_ = 0;
+            if (isTrailSurrogate(unit))
+                return utf8::put(to, 0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00));
+            to = utf8::put(to, 0xFFFD);
+        }
+        if (isLeadSurrogate(unit)) {
+            lead_ = unit;
+            return to;
+        }
+        return utf8::put(to, isTrailSurrogate(unit) ? 0xFFFD : unit);
+    }
+
+    bool bigEndian_;
+    int pendingByte_ = -1;
+    char16_t lead_ = 0;
+};
+
+// UTF-16 holds every character; only a byte that starts no well-formed UTF-8 sequence becomes
+// "?".
+class Utf16Encoder final : public PieceEncoder {
+  public:
+    explicit Utf16Encoder(bool bigEndian) : bigEndian_(bigEndian) {}
+
+    qsizetype encode(QByteArrayView utf8, QByteArray& out) override {
+        const qsizetype start = out.size();
+        out.resize(start + 2 * utf8.size());
+        char* to = out.data() + start;
+        const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+        const uchar* end = p + utf8.size();
+        qsizetype unmappable = 0;
+        const int low = bigEndian_ ? 1 : 0;
+        while (p < end) {
+            if (end - p >= 8 && isAsciiWord(p)) { // eight ASCII characters
+                std::memset(to, 0, 16);
+                for (int i = 0; i < 8; ++i)
+                    to[2 * i + low] = static_cast<char>(p[i]);
+                to += 16;
+                p += 8;
+                continue;
+            }
+            // Three bytes with no overlong form or surrogate to rule out: most Japanese.
+            if (end - p >= 3 && ((p[0] >= 0xE1 && p[0] <= 0xEC) || p[0] >= 0xEE) && p[0] <= 0xEF &&
+                utf8::isContinuation(p[1]) && utf8::isContinuation(p[2])) {
+                to = put(to, static_cast<char16_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) |
+                                                   (p[2] & 0x3F)));
+                p += 3;
+                continue;
+            }
+            char32_t point = *p;
+            int length = 1;
+            if (point >= 0x80) {
+                length = utf8::read(p, end, &point);
+                if (length == 0) {
+                    length = 1;
+                    point = '?';
+                    ++unmappable;
+                }
+            }
+            p += length;
+            if (point >= 0x10000) {
+                to = put(to, static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
+                point = 0xDC00 + ((point - 0x10000) & 0x3FF);
+            }
+            to = put(to, static_cast<char16_t>(point));
+        }
+        out.truncate(to - out.constData());
+        return unmappable;
+    }
+
+  private:
+    char* put(char* to, char16_t unit) const {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        *to++ = bigEndian_ ? high : low;
+        *to++ = bigEndian_ ? low : high;
+        return to;
+    }
+
+    bool bigEndian_;
+};
+
+} // namespace
+
+std::unique_ptr<PieceDecoder> makeUtf16Decoder(bool bigEndian) {
+    return std::make_unique<Utf16Decoder>(bigEndian);
+}
+
+std::unique_ptr<PieceEncoder> makeUtf16Encoder(bool bigEndian) {
+    return std::make_unique<Utf16Encoder>(bigEndian);
+}
+
+} // namespace quirna

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace quirna::utf8 {
+
+inline bool isContinuation(uchar byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence at p (its lead byte >= 0x80) and its code point in
+// *point, or 0 when it is ill-formed (overlong, a surrogate, beyond U+10FFFF, cut short).
+Q_ALWAYS_INLINE int read(const uchar* p, const uchar* end, char32_t* point) {
+    const uchar lead = p[0];
+    const ptrdiff_t left = end - p;
+    if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && isContinuation(p[1])) {
+        *point = static_cast<char32_t>(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
+        if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] > 0x9F))
+            return 0;
+        *point =
+            static_cast<char32_t>(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && isContinuation(p[1]) && isContinuation(p[2]) &&
+        isContinuation(p[3])) {
+        if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] > 0x8F))
+            return 0;
+        *point = static_cast<char32_t>(((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) |
+                                       ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+// Writes the code point's UTF-8 (up to four bytes) and gives the end.
+Q_ALWAYS_INLINE char* put(char* to, char32_t point) {
+    if (point < 0x80) {
+        *to++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+        *to++ = static_cast<char>(0xC0 | (point >> 6));
+        *to++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        *to++ = static_cast<char>(0xE0 | (point >> 12));
+        *to++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        *to++ = static_cast<char>(0xF0 | (point >> 18));
+        *to++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return to;
+}
+
+inline constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+} // namespace quirna::utf8
