@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the desktop entry for an install prefix:
 #   cmake -DTEMPLATE=quirna.desktop.in -DPREFIX=/usr -DOUTPUT=quirna.desktop -P desktop_entry.cmake
 # Also included by the install step, which sets the same three variables.

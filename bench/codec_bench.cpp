@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times CP932 decoding and encoding (glibc iconv and the table built from it), the record-file
 // round trip and worst cases full of bad input on generated logs, beside the `iconv` command on the
 // same bytes in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generated CP932 logs of 1, 10 and 100 MB (or 1000 MB when asked) end to end on the real,
 // offscreen text area: Open, Save As, Reverse, Tail cut and Line insert, each with its time, its
 // own peak memory and the memory left afterwards, beside cat, cp and iconv on the same files in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log that grows while it is open, on the real, offscreen text area: generated CP932 logs of
 // 10 and 100 MB (or 1000 MB when asked) are opened, then 1 MB of lines is appended to the file
 // sixteen times (enough to outgrow the room the text area keeps beyond the text), and each time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the journal of unsaved work, on the real (offscreen) editor with a generated CP932
 // log: the time each typed key spends journaling on the GUI thread (its 99th percentile), the
 // journal's bytes per typed character and for a Reverse, and how long recovery takes for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills the real editor at random moments and checks that its journal brings back the text it
 // showed last. A child process runs frm_Main offscreen on a CP932 or UTF-8 log and makes a
 // seeded random sequence of edits (typing, pastes, deletions, cuts, undo and redo, the three

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the window freezes on logs with extremely long lines: the text area (offscreen,
 // 800x600) is given, through its loader, a log of ordinary lines with one line of N MB on the
 // first page, and a text of N MB without any line end. For each it times the load (its commit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times Open and Save of CP932 logs of 1, 10 and 100 MB through the file commands, beside
 // `cat FILE > /dev/null` and `cp` of the same file, all in one run on the same folder.
 // Usage: open_save_bench [folder]   (default: the system's temporary folder)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the text area with a large log: replacing the whole text (as Open and the log
 // transformations do) and reading it back whole, through QString and in UTF-8 (a load in 4 MiB
 // pieces, a replace, the text in place), and prints the peak memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the three log transformations, work file included, on generated CP932 logs of 1, 10
 // and 100 MB, beside `iconv | tac | iconv` on the same file, and shows each case's peak memory.
 // Each case runs in a child process, so its peak memory is its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each key costs on a large log in the real, offscreen text area (800x600): typing a
 // character, Enter, Backspace, the caret moves, Page Up and Down, Ctrl+Home and Ctrl+End, a
 // selection deleted, undo and redo. Each key is timed from the key press through the questions an

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack from the install rules (scripts/package runs it):
 #   cpack --config build/package/CPackConfig.cmake -G DEB
 set(CPACK_PACKAGE_NAME quirna)

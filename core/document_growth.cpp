@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/document_growth.h"
 
 #include "core/encoding/utf8_decoding.h"

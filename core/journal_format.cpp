@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/journal_format.h"
 
 #define XXH_INLINE_ALL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/record_files.h"
 
 #include "core/field_reader.h"

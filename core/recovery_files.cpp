@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/recovery_files.h"
 
 #include "core/program_folder.h"

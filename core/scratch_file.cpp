@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/scratch_file.h"
 
 #include "core/in_place_file.h"

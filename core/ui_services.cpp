@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ui_services.h"
 
 #include "core/encoding/text_encoding.h"

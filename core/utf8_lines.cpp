@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/utf8_lines.h"
 
 #include "core/encoding/cp932_utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/file_changes.h"
 
 #include "core/document_growth.h"

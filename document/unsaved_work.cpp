@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/unsaved_work.h"
 
 #include "core/content_hash.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Includes run one way, app → ui → document → core, and core and document build without
 # Qt Widgets. Prints every include that breaks the rule; exits 1 when there is one.
 set -euo pipefail

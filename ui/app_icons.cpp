@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/app_icons.h"
 
 // The pictures live in a static library, whose resource registration the linker would drop

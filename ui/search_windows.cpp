@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/search_windows.h"
 
 #include "core/ui_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text area's edits besides keys, compositions and undo: those of the selection, a paste
 // with the middle button and a drop (declared in text_area.h).
 

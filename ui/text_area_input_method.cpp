@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text area's part in input method composition (declared in text_area.h).
 
 #include "ui/text_area.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/text_area.h"
 #include "ui/text_area_accessibility.h"
 #include "ui/text_area_history.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/cp932_table.h"
 
 #include "core/encoding/cp932_rules.h"

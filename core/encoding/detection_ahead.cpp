@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/detection_ahead.h"
 
 #include "core/encoding/encoding_detection.h"

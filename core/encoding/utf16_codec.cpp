@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/piece_codec.h"
 #include "core/encoding/utf8_sequence.h"
 

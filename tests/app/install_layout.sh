@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build as the package does (prefix /usr, into a staging folder) and as a portable
 # folder, checks that every file lands where Linux looks for it, and validates the installed
 # desktop entries and AppStream metadata with desktop-file-validate and appstreamcli, the

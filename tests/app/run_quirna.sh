@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the program without any display and checks its exit status and what it printed:
 #   run_quirna.sh QUIRNA STATUS STREAM TEXT [ARGUMENT...]
 # STREAM is stdout or stderr; TEXT must appear on it, and the other stream must stay empty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/document_reading.h"
 #include "core/encoding/encoding_detection.h"
 #include "core/record_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of unsaved work: its records, the reader's handling of a damaged end, the writer,
 // the gap buffer that replays edits, and the lock files.
 #include "core/content_hash.h"

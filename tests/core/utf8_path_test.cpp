@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UTF-8 path against the UTF-16 path it stands in for (decodeText, encodeText, FieldReader
 // and the UTF-16 builders), which stays the reference.
 #include "core/document_decoder.h"

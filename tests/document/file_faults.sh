@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the file-fault tests against real file systems that refuse a write, made as root in a
 # private mount namespace so nothing outlives the run: a tmpfs of a few kilobytes (full disk),
 # a read-only bind mount of a folder, and one of a single file. The test binary then runs

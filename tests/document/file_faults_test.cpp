@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command that writes a file, against real file systems that refuse the write:
 //   full disk          a tmpfs of a few kilobytes, filled up   (QUIRNA_FULL_DIR)
 //   read-only folder   a read-only bind mount                  (QUIRNA_RO_DIR, seen writable at

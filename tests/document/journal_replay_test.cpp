@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of unsaved work as the document keeps it, its replay, and the offer at start.
 #include "document/document_session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open, Save and the transformations as long work: chunked reading, the memory check and the
 // user's cancel.
 #include "document/document_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An editor killed with SIGKILL while it saves a 100 MB document must leave the earlier file
 // whole or the new one whole, never a mix. A child process saves with the real commands; the
 // parent kills it at delays spread over the measured length of a save, the last ones around

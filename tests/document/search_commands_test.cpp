@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/failure.h"
 #include "document/search_commands.h"
 #include "support/fake_ui_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own files where the program folder refuses new files, as it does for a system
 // install: the settings file goes to $XDG_CONFIG_HOME/quirna, the work file to
 // $XDG_CACHE_HOME/quirna, and the program folder is never written. The tests run as root, whom

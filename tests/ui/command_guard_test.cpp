@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the dispatch makes of a failure that a command lets through.
 
 #include "ui/command_guard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's arguments: its own options, Qt's options passed on untouched, the one FILE made
 // absolute, and what is refused.
 

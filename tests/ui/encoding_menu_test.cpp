@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoding submenu of the File menu on the real window: its radio items follow the
 // document's encoding, choosing one changes the document, and a reopen reads the file again.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows in boxes on the real widgets: the About box, a transformation that
 // cannot use its work file, and the folder chooser.
 

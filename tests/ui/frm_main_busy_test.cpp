@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window while a command works: long work leaves it painting and movable but deaf to
 // keys, clicks, drops, accelerators and its close, and the dispatch runs one command at a time.
 

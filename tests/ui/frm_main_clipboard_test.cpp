@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copy, Cut and Paste on the real text area and clipboard, through their accelerators with
 // the keyboard focus in the text area.
 

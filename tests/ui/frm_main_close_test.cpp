@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window asks about unsaved changes as Exit does and then writes QUIRNA.INI;
 // Exit ends the program without writing it.
 

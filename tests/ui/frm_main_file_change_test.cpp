@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log that another program writes while the window shows it: the window made active again
 // takes in what it gained, 追従 brings new lines within a second and keeps the last one in view,
 // and a file changed otherwise brings one question.

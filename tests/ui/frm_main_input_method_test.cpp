@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command started while an input method composition is open (the user clicked a toolbar
 // button before pressing Return) works on the committed text: the composition is committed
 // first, as a click elsewhere commits it. A composition that leaves the text as it was is no

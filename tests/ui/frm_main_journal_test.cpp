@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of the real window: what the text area and the commands journal replays to the
 // text shown, step by step; Save starts it again, New and closing with いいえ remove it.
 #include "frm_main_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file named at start and a file dropped on the window open as Open opens the file its dialog
 // gives: the same text, caption, state and failure messages. A drop asks about unsaved changes
 // first; dragged text still goes into the text area.

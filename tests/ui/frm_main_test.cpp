@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way into a command — menu index, menu item, accelerator with the focus in the text
 // area, toolbar key and toolbar button — reaches exactly the command that the tables name.
 // The commands run against the scripted services, so each leaves a trace of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it is built: frame, fixed size, the places and sizes of the toolbar, its
 // buttons and the text area, the menus' captions, accelerators and indexes, the toolbar's
 // keys, tooltips and pictures, and the icon.

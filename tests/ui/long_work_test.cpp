@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work on the real widgets: it runs on another thread, shows its progress dialog only when
 // it lasts, stops when asked, and whatever it throws comes out on the GUI thread.
 

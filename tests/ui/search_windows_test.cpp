@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 検索 menu on the real window: the Find and Replace windows, F3, Go to line, the line
 // filters of the log-editing menu with undo, and the marks of the matches on screen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text being composed with an input method sits in the document until it is committed;
 // only what the user commits is a change of the text.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws QUIRNA's toolbar pictures and window icon as small pixel pictures and writes them as
 // PNG files into the folder given on the command line.
 //
