@@ -21,6 +21,8 @@ void GapText::append(QByteArrayView bytes) {
 bool GapText::insert(qint64 position, QByteArrayView bytes) {
     if (position < 0 || position > size())
         return false;
+    if (bytes.isEmpty()) // an empty piece may point nowhere
+        return true;
     moveGap(position);
     makeRoom(bytes.size());
     std::memcpy(buffer_.data() + gapStart_, bytes.data(), size_t(bytes.size()));
