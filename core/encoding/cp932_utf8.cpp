@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/cp932_utf8.h"
 
+#include "core/encoding/ascii_word.h"
 #include "core/encoding/piece_codec.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@ namespace quirna {
 namespace {
 
 constexpr quint32 kReplacementEntry = (3u << 24) | 0xEF | (0xBF << 8) | (0xBD << 16);
-
-bool isAsciiWord(const uchar* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080ULL) == 0;
-}
 
 // Writes the entry's bytes; the caller leaves room for four.
 char* put(char* to, quint32 entry) {
@@ -70,7 +65,7 @@ template <bool write> qsizetype encode(QByteArrayView utf8, char* to, char** toE
     const uchar* end = p + utf8.size();
     qsizetype unmappable = 0;
     while (p < end) {
-        if (end - p >= 8 && isAsciiWord(p)) {
+        if (end - p >= 8 && IsAsciiWord(p)) {
             if constexpr (write) {
                 std::memcpy(to, p, 8);
                 to += 8;
@@ -123,7 +118,7 @@ void Cp932ToUtf8::decode(QByteArrayView bytes, QByteArray& out) {
             ++p; // an ASCII byte after a bad lead byte is read on its own
     }
     while (p < end) {
-        if (end - p >= 8 && isAsciiWord(p)) {
+        if (end - p >= 8 && IsAsciiWord(p)) {
             std::memcpy(to, p, 8);
             to += 8;
             p += 8;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/cp932_table.h"
+
+#include "core/encoding/ascii_word.h"
 #include "core/encoding/jis_table.h"
 #include "core/encoding/piece_codec.h"
 #include "core/encoding/utf8_sequence.h"
@@ -9,12 +11,6 @@
 
 namespace quirna {
 namespace {
-
-bool isAsciiWord(const uchar* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080ULL) == 0;
-}
 
 bool inRange(uchar byte, uchar low, uchar high) {
     return byte >= low && byte <= high;
@@ -33,7 +29,7 @@ class EucJpDecoder final : public PieceDecoder {
         char* to = out.data() + start;
         while (p < end) {
             if (lead_ == 0) {
-                if (end - p >= 8 && isAsciiWord(p)) {
+                if (end - p >= 8 && IsAsciiWord(p)) {
                     std::memcpy(to, p, 8);
                     to += 8;
                     p += 8;
@@ -121,7 +117,7 @@ class EucJpEncoder final : public PieceEncoder {
         const uchar* end = p + utf8.size();
         qsizetype unmappable = 0;
         while (p < end) {
-            if (end - p >= 8 && isAsciiWord(p)) {
+            if (end - p >= 8 && IsAsciiWord(p)) {
                 std::memcpy(to, p, 8);
                 to += 8;
                 p += 8;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/piece_codec.h"
+
+#include "core/encoding/ascii_word.h"
 #include "core/encoding/utf8_sequence.h"
 
 #include <cstdint>
@@ -7,12 +9,6 @@
 
 namespace quirna {
 namespace {
-
-bool isAsciiWord(const uchar* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080ULL) == 0;
-}
 
 bool isLeadSurrogate(char16_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -127,7 +123,7 @@ class Utf16Encoder final : public PieceEncoder {
         qsizetype unmappable = 0;
         const int low = bigEndian_ ? 1 : 0;
         while (p < end) {
-            if (end - p >= 8 && isAsciiWord(p)) { // eight ASCII characters
+            if (end - p >= 8 && IsAsciiWord(p)) { // eight ASCII characters
                 std::memset(to, 0, 16);
                 for (int i = 0; i < 8; ++i)
                     to[2 * i + low] = static_cast<char>(p[i]);
