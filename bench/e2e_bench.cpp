@@ -26,6 +26,7 @@
 #include "document/file_commands.h"
 #include "document/mdl_function.h"
 #include "document/search_commands.h"
+#include "support/bench_editor.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 #include "ui/qt_ui_services.h"
@@ -55,26 +56,6 @@ namespace {
 QString textPathFor(const QString& logPath) {
     return logPath + QStringLiteral(".text");
 }
-
-// The real interface services, with the dialogs answered by the script.
-class ScriptedQtUi : public QtUiServices {
-  public:
-    using QtUiServices::QtUiServices;
-    QString nextPath;
-    QString folder;
-
-    QString promptAnswer = QStringLiteral("(");
-
-    QString ShowFileDialog(const FileDialogRequest&) override { return nextPath; }
-    QString PromptText(const QString&, const QString&, const QString&) override {
-        return promptAnswer;
-    }
-    int ShowMessage(const QString& text, int, const std::optional<QString>&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return msg::kYes;
-    }
-    QString ProgramFolder() override { return folder; }
-};
 
 enum Step {
     kOpen,
@@ -326,17 +307,9 @@ StepFigures measureImeKey(TextArea& area) {
 }
 
 ChildFigures runEditor(const QString& logPath, const QString& folder) {
-    int argc = 1;
-    char name[] = "e2e_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QMainWindow window;
-    auto* textArea = new TextArea(&window);
-    window.setCentralWidget(textArea);
-    window.resize(800, 600);
-    window.show();
-    QCoreApplication::processEvents();
-
+    ShownTextArea shown("e2e_bench");
+    QMainWindow& window = shown.window();
+    TextArea* textArea = &shown.area();
     ScriptedQtUi ui(window, *textArea);
     ui.folder = folder;
     RecordFiles files;

@@ -15,6 +15,7 @@
 #include "document/file_changes.h"
 #include "document/file_commands.h"
 #include "document/mdl_function.h"
+#include "support/bench_editor.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 #include "ui/qt_ui_services.h"
@@ -38,18 +39,6 @@ namespace {
 constexpr int kRounds = 16;
 constexpr qsizetype kAppendBytes = qsizetype(1) * 1024 * 1024;
 constexpr int kChecks = 2000; // Save's look, timed over this many calls
-
-class ScriptedQtUi : public QtUiServices {
-  public:
-    using QtUiServices::QtUiServices;
-    QString nextPath;
-
-    QString ShowFileDialog(const FileDialogRequest&) override { return nextPath; }
-    int ShowMessage(const QString& text, int, const std::optional<QString>&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return msg::kNo;
-    }
-};
 
 struct Figures {
     double openSeconds = 0;
@@ -79,18 +68,10 @@ void append(const QString& path, const QByteArray& bytes) {
 }
 
 Figures runEditor(const QString& logPath) {
-    int argc = 1;
-    char name[] = "growth_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QMainWindow window;
-    auto* textArea = new TextArea(&window);
-    window.setCentralWidget(textArea);
-    window.resize(800, 600);
-    window.show();
-    QCoreApplication::processEvents();
-
-    ScriptedQtUi ui(window, *textArea);
+    ShownTextArea shown("growth_bench");
+    TextArea* textArea = &shown.area();
+    ScriptedQtUi ui(shown.window(), *textArea);
+    ui.messageAnswer = msg::kNo;
     RecordFiles files;
     mdl_Function state;
     FileCommands commands(ui, files, state);

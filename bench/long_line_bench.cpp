@@ -8,6 +8,7 @@
 //   long_line_bench [megabytes...]   (default: 1 10; each size runs in a child of its own)
 
 #include "core/encoding/text_encoding.h"
+#include "support/bench_editor.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 #include "ui/text_area.h"
@@ -56,16 +57,8 @@ template <typename F> double timed(TextArea& area, F&& step) {
 }
 
 Figures measure(const QByteArray& text) {
-    int argc = 1;
-    char name[] = "long_line_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QMainWindow window;
-    auto* area = new TextArea;
-    window.setCentralWidget(area);
-    window.resize(800, 600);
-    window.show();
-    QCoreApplication::processEvents();
+    ShownTextArea shown("long_line_bench");
+    TextArea* area = &shown.area();
 
     Figures figures;
     figures.bytes = text.size();

@@ -11,6 +11,7 @@
 //   child of its own)
 
 #include "core/encoding/text_encoding.h"
+#include "support/bench_editor.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
 #include "ui/text_area.h"
@@ -93,15 +94,8 @@ double timeKey(TextArea& area, const Key& key) {
 }
 
 Figures measure(int megabytes) {
-    int argc = 1;
-    char name[] = "typing_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QMainWindow window;
-    auto* area = new TextArea;
-    window.setCentralWidget(area);
-    window.resize(800, 600);
-    window.show();
+    ShownTextArea shown("typing_bench");
+    TextArea* area = &shown.area();
     load(*area, megabytes);
     area->setFocus();
     area->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
