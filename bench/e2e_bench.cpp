@@ -9,8 +9,10 @@
 // each undone before the next, against grep and sed on the same text written out as UTF-8
 // (LC_ALL=C.UTF-8). ImeKey, one key of an input method's composition at the end of the opened
 // log, is set against the same on a 1 MB log.
-//   e2e_bench [runs] [megabytes...] [encodings...]
+//   e2e_bench [runs] [megabytes...] [encodings...] [open-save]
 //   (default: 1 run; 1 10 100; CP932; e.g. e2e_bench 1 100 1000 EUC-JP ISO-2022-JP UTF-16LE)
+// With open-save only Open and Save run (with detection), each run of the editor between runs
+// of cat, cp and iconv both ways, so that both sides of each ratio meet about the same load.
 // A log in another encoding than CP932 is the CP932 log converted by iconv (characters that
 // encoding lacks dropped), set against iconv from and to that encoding; the time detection takes
 // on it is set against Open's.
@@ -49,6 +51,9 @@ using namespace quirna;
 using namespace quirna::bench;
 
 namespace {
+
+// Only Open and Save (the "open-save" argument).
+bool gOpenSaveOnly = false;
 
 // ---- the editor's steps, in the child --------------------------------------------------------
 
@@ -324,9 +329,10 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
         commands.subOpen();
     });
     figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
-    if (figures.textBytes > 0)
+    if (figures.textBytes > 0 && !gOpenSaveOnly)
         writeText(ui, textPathFor(logPath));
-    figures.imeKey = measureImeKey(*textArea);
+    if (!gOpenSaveOnly)
+        figures.imeKey = measureImeKey(*textArea);
     const QString savedPath = folder + QStringLiteral("/saved.txt");
     figures.steps[kSave] = measureStep([&] {
         ui.nextPath = savedPath;
@@ -334,6 +340,8 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
     });
     figures.savedBytes = QFile(savedPath).size();
     QFile::remove(savedPath);
+    if (gOpenSaveOnly)
+        return figures;
     if (figures.textBytes > 0)
         runSearches(ui, *textArea, textPathFor(logPath), folder + QStringLiteral("/found.txt"),
                     figures);
@@ -368,7 +376,8 @@ std::array<double, kToolCount> timeTools(const QString& logPath, const QString& 
     best.fill(1e30);
     for (int run = 0; run < runs; ++run)
         for (int tool = 0; tool < kFirstSearchTool; ++tool)
-            best[tool] = std::min(best[tool], timeShell(commands[tool]));
+            if (!(gOpenSaveOnly && tool == kPipeline))
+                best[tool] = std::min(best[tool], timeShell(commands[tool]));
     return best;
 }
 
@@ -454,6 +463,30 @@ double timeDetection(const QString& logPath) {
     }
 }
 
+// Open and Save only: the tools (at least three times) and the editor (`runs` times) taken in
+// turns, best of each.
+void measureBeside(SizeFigures& figures, const QString& logPath, const QString& utf8Path,
+                   const QString& copyPath, const QString& folder, int runs,
+                   const QByteArray& encoding) {
+    figures.tools.fill(1e30);
+    for (int run = 0; run < std::max(runs, 3); ++run) {
+        const std::array<double, kToolCount> tools =
+            timeTools(logPath, utf8Path, copyPath, 1, encoding);
+        for (int tool = 0; tool < kToolCount; ++tool)
+            figures.tools[tool] = std::min(figures.tools[tool], tools[tool]);
+        if (run >= runs)
+            continue;
+        const ChildFigures next = runEditorInChild(logPath, folder);
+        if (run == 0) {
+            figures.editor = next;
+            continue;
+        }
+        for (const Step step : {kOpen, kSave})
+            figures.editor.steps[step].seconds =
+                std::min(figures.editor.steps[step].seconds, next.steps[step].seconds);
+    }
+}
+
 SizeFigures measureSize(const QString& folder, int megabytes, int runs,
                         const QByteArray& encoding) {
     SizeFigures figures;
@@ -466,6 +499,13 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs,
     timeShell("iconv -f " + encoding + " -t UTF-8 " + shellQuote(logPath) + " > " +
               shellQuote(utf8Path));
     figures.detection = timeDetection(logPath);
+    if (gOpenSaveOnly) {
+        measureBeside(figures, logPath, utf8Path, copyPath, folder, runs, encoding);
+        QFile::remove(logPath);
+        QFile::remove(utf8Path);
+        QFile::remove(copyPath);
+        return figures;
+    }
     figures.editor = bestEditor(logPath, folder, runs);
     const bool opened = figures.editor.textBytes > 0;
     figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3), encoding);
@@ -598,16 +638,18 @@ void printSize(const SizeFigures& size) {
         std::printf("   Open left the text area empty (see the message above): the figures below "
                     "are not those of a %d MB log\n",
                     size.megabytes);
-    for (int tool = 0; tool < kToolCount; ++tool)
-        std::printf("   %-11s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
-                    size.tools[tool] / size.megabytes);
-    if (opened)
+    const int tools = gOpenSaveOnly ? kFirstSearchTool : kToolCount;
+    for (int tool = 0; tool < tools; ++tool)
+        if (!(gOpenSaveOnly && tool == kPipeline))
+            std::printf("   %-11s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
+                        size.tools[tool] / size.megabytes);
+    if (opened && !gOpenSaveOnly)
         std::printf("   searched: \"%s\" on %ld of %ld lines, \"%s\" on %ld\n", kCountWord,
                     size.countWordLines.first, size.countWordLines.second, kReplacedWord,
                     size.replacedWordLines.first);
     std::printf("   %-8s %8s %8s %11s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
                 "goal", "", "peak MB", "after MB");
-    for (int step = 0; step < kStepCount; ++step) {
+    for (int step = 0; step < (gOpenSaveOnly ? kSave + 1 : kStepCount); ++step) {
         const StepFigures& figures = size.editor.steps[step];
         const int tool = goalTool(step);
         const double goal = goals.name ? stepGoal(goals, step) : 0;
@@ -630,7 +672,8 @@ void printSize(const SizeFigures& size) {
         }
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
-    printImeKey(size, goals);
+    if (!gOpenSaveOnly)
+        printImeKey(size, goals);
 
     const double detectionShare = size.detection / size.editor.steps[kOpen].seconds;
     std::printf("   detection %8.4f s = %.2f %% of Open", size.detection, 100 * detectionShare);
@@ -651,6 +694,8 @@ void printSize(const SizeFigures& size) {
                     verdict(openPeak <= goals.openPeakMb));
     std::printf("\n");
 
+    if (gOpenSaveOnly)
+        return;
     long peak = 0;
     for (const int step : {kOpen, kSave, kReverse})
         peak = std::max(peak, size.editor.steps[step].peakKb);
@@ -674,7 +719,7 @@ void printLinearity(const std::vector<SizeFigures>& sizes) {
         return;
     std::printf("\n== growth of s/MB from %d to %d MB (goal: about 1 or below)\n", small.megabytes,
                 large.megabytes);
-    for (int step = 0; step < kStepCount; ++step) {
+    for (int step = 0; step < (gOpenSaveOnly ? kSave + 1 : kStepCount); ++step) {
         const double growth = (large.editor.steps[step].seconds / large.megabytes) /
                               (small.editor.steps[step].seconds / small.megabytes);
         std::printf("   %-8s %6.2f %s\n", kStepNames[step], growth, growth <= 1.3 ? "ok" : "MISS");
@@ -691,6 +736,8 @@ int main(int argc, char** argv) {
     for (int arg = 2; arg < argc; ++arg) {
         if (std::atoi(argv[arg]) > 0)
             sizes.push_back(std::atoi(argv[arg]));
+        else if (qstrcmp(argv[arg], "open-save") == 0)
+            gOpenSaveOnly = true;
         else
             encodings.push_back(argv[arg]);
     }
