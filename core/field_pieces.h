@@ -33,15 +33,23 @@ class FieldJoiner {
     void continueAfterFields() { events_.first = false; }
 
   private:
+    // Writes straight into the room join() made: a QByteArray append a field costs more than
+    // the copy on a log's short lines.
     struct Events {
-        QByteArray* out = nullptr;
+        char* to = nullptr;
         bool first = true;
         void startField() {
-            if (!first)
-                out->append("\r\n", 2);
+            if (!first) {
+                to[0] = '\r';
+                to[1] = '\n';
+                to += 2;
+            }
             first = false;
         }
-        void content(const char* begin, const char* end) { out->append(begin, end - begin); }
+        void content(const char* begin, const char* end) {
+            std::memcpy(to, begin, static_cast<size_t>(end - begin));
+            to += end - begin;
+        }
         void endField() {}
     };
     Events events_;

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quirna {
 
 // Whether the eight bytes at `p` are all ASCII: the codecs copy such runs as they stand.
@@ -13,6 +17,34 @@ inline bool IsAsciiWord(const uchar* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Copies the ASCII bytes from p on to `to`, up to the first byte of 0x80 or more or to `end`, and
+// gives the end of the copy; p ends at the byte after the run. Sixteen bytes go at a time where
+// the processor can, each block written whole before it is looked at: the output needs room for
+// 15 bytes beyond the copy, which what comes next overwrites.
+inline char* CopyAsciiRun(const uchar*& p, const uchar* end, char* to) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+        if (const int high = _mm_movemask_epi8(bytes)) {
+            const int count = __builtin_ctz(static_cast<unsigned>(high));
+            p += count;
+            return to + count;
+        }
+        p += 16;
+        to += 16;
+    }
+#endif
+    while (end - p >= 8 && IsAsciiWord(p)) {
+        std::memcpy(to, p, 8);
+        to += 8;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        *to++ = static_cast<char>(*p++);
+    return to;
 }
 
 } // namespace quirna

@@ -29,21 +29,10 @@ class EucJpDecoder final : public PieceDecoder {
         char* to = out.data() + start;
         while (p < end) {
             if (lead_ == 0) {
-                if (end - p >= 8 && IsAsciiWord(p)) {
-                    std::memcpy(to, p, 8);
-                    to += 8;
-                    p += 8;
-                    continue;
-                }
-                if (end - p >= 2 && inRange(p[0], 0xA1, 0xFE) && inRange(p[1], 0xA1, 0xFE)) {
-                    const quint32 entry = table_.jis0208Utf8((p[0] - 0xA1) * 94 + p[1] - 0xA1);
-                    if (entry != Cp932Table::kUnmapped) {
-                        std::memcpy(to, &entry, 3); // little-endian: the first byte lowest
-                        to += Cp932Table::length(entry);
-                        p += 2;
-                        continue;
-                    }
-                }
+                to = CopyAsciiRun(p, end, to);
+                to = pairRun(p, end, to);
+                if (p == end)
+                    break;
                 const uchar byte = *p++;
                 if (byte < 0x80)
                     *to++ = static_cast<char>(byte);
@@ -73,6 +62,20 @@ class EucJpDecoder final : public PieceDecoder {
     }
 
   private:
+    // Whole JIS X 0208 characters from p on, through the table of their UTF-8: most Japanese.
+    // Stops before any other byte, and before a pair the table has no character for.
+    char* pairRun(const uchar*& p, const uchar* end, char* to) const {
+        while (end - p >= 2 && inRange(p[0], 0xA1, 0xFE) && inRange(p[1], 0xA1, 0xFE)) {
+            const quint32 entry = table_.jis0208Utf8((p[0] - 0xA1) * 94 + p[1] - 0xA1);
+            if (entry == Cp932Table::kUnmapped)
+                break;
+            std::memcpy(to, &entry, 3); // little-endian: the first byte lowest
+            to += Cp932Table::length(entry);
+            p += 2;
+        }
+        return to;
+    }
+
     static char* error(char* to) {
         std::memcpy(to, utf8::kReplacement, 3);
         return to + 3;

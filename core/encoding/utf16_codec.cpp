@@ -2,7 +2,10 @@
 #include "core/encoding/piece_codec.h"
 
 #include "core/encoding/ascii_word.h"
+#include "core/encoding/utf16_blocks.h"
 #include "core/encoding/utf8_sequence.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstring>
@@ -35,36 +38,15 @@ class Utf16Decoder final : public PieceDecoder {
             to = unit(combine(static_cast<uchar>(pendingByte_), *p++), to);
             pendingByte_ = -1;
         }
-        // Four ASCII characters at a time: every high byte 0, every low byte below 0x80.
-        const std::uint64_t notAscii = bigEndian_ ? 0x80FF80FF80FF80FFULL : 0xFF80FF80FF80FF80ULL;
-        const int low = bigEndian_ ? 1 : 0;
         while (end - p >= 2) {
-            if (lead_ == 0 && end - p >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p, sizeof word);
-                if ((word & notAscii) == 0) {
-                    to[0] = static_cast<char>(p[low]);
-                    to[1] = static_cast<char>(p[2 + low]);
-                    to[2] = static_cast<char>(p[4 + low]);
-                    to[3] = static_cast<char>(p[6 + low]);
-                    to += 4;
-                    p += 8;
-                    continue;
-                }
+            if (lead_ == 0)
+                to = Utf16BlocksToUtf8(p, end, bigEndian_, to);
+            // The block the blocks left (a surrogate in it), or the last units, one at a time.
+            const uchar* stop = p + std::min<ptrdiff_t>(16, (end - p) & ~ptrdiff_t(1));
+            while (p < stop) {
+                to = unit(combine(p[0], p[1]), to);
+                p += 2;
             }
-            const char16_t value = combine(p[0], p[1]);
-            p += 2;
-            if (lead_ == 0 && value >= 0x80 && value < 0xD800) { // most Japanese
-                if (value < 0x800) {
-                    *to++ = static_cast<char>(0xC0 | (value >> 6));
-                } else {
-                    *to++ = static_cast<char>(0xE0 | (value >> 12));
-                    *to++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-                }
-                *to++ = static_cast<char>(0x80 | (value & 0x3F));
-                continue;
-            }
-            to = unit(value, to);
         }
         if (p < end)
             pendingByte_ = *p;

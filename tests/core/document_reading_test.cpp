@@ -6,6 +6,7 @@
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,50 @@ TEST(ReadDocument, SmallChunksGiveTheOldTextOfEveryCorpusFile) {
                     EXPECT_EQ(progress.last, bytes.size());
                 }
             }
+        }
+    }
+}
+
+// Log-like texts long enough for the codecs' and the joiner's blocks of sixteen bytes, with
+// every field rule's delimiter and Japanese among the ASCII, in every encoding and in pieces of
+// every size up to a few blocks: the same text as FieldReader gives on the whole decoded text.
+TEST(DocumentDecoder, LongTextsJoinInEveryEncodingAsFieldReaderDoes) {
+    const QString tokens[] = {
+        QStringLiteral("2024-05-01 12:00:00 [INFO] "),
+        QStringLiteral("接続を開始します"),
+        QStringLiteral("\r\n"),
+        QStringLiteral(", "),
+        QStringLiteral(","),
+        QStringLiteral("\""),
+        QStringLiteral(" "),
+        QStringLiteral("\n"),
+        QStringLiteral("\r"),
+        QStringLiteral("ok"),
+        QStringLiteral("ｱｲｳ"),
+        QStringLiteral("é"),
+        QStringLiteral("abcdefghijklmnopq"),
+    };
+    QRandomGenerator random(15);
+    for (int round = 0; round < 40; ++round) {
+        QString text;
+        while (text.size() < 600)
+            text += tokens[random.bounded(int(std::size(tokens)))];
+        for (const TextEncoding encoding :
+             {TextEncoding::Cp932, TextEncoding::Utf8, TextEncoding::EucJp, TextEncoding::Iso2022Jp,
+              TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+            const QByteArray bytes = encodeText(text, encoding).bytes;
+            const QByteArray expected =
+                FieldReader(decodeText(bytes, encoding)).joinRest(u"\r\n").toUtf8();
+            const qsizetype pieceBytes = 1 + random.bounded(80);
+            QByteArray joined;
+            DocumentDecoder decoder(
+                {}, [&joined](QByteArrayView piece) { joined += piece; }, encoding);
+            for (qsizetype at = 0; at < bytes.size(); at += pieceBytes)
+                decoder.decode(QByteArrayView(bytes).sliced(at).first(
+                    std::min(pieceBytes, bytes.size() - at)));
+            decoder.finish();
+            ASSERT_EQ(joined, expected) << encodingName(encoding).toStdString() << " in pieces of "
+                                        << pieceBytes << ": " << text.toStdString();
         }
     }
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/encoding/piece_codec.h"
 #include "core/encoding/text_encoding.h"
 
 #include "support/test_files.h"
 
 #include <QList>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,72 @@ TEST(Utf16, DecodesBothByteOrdersAndTheirErrors) {
             std::swap(swapped[i], swapped[i + 1]);
         if (input.size() % 2 == 0) {
             EXPECT_EQ(decodeText(swapped, TextEncoding::Utf16Be), text);
+        }
+    }
+}
+
+// The standard's UTF-16 decoder one unit at a time, for long texts against the decoder's blocks.
+QString decodeUnitByUnit(const QByteArray& bytes, bool bigEndian) {
+    QString text;
+    char16_t lead = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<uchar>(bytes[i]);
+        const auto second = static_cast<uchar>(bytes[i + 1]);
+        const auto unit =
+            static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+        const bool isLead = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool isTrail = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (lead != 0 && isTrail) {
+            text += QChar(lead);
+            text += QChar(unit);
+            lead = 0;
+            continue;
+        }
+        if (lead != 0)
+            text += QChar(0xFFFD);
+        lead = isLead ? unit : 0;
+        if (!isLead)
+            text += QChar(isTrail ? char16_t(0xFFFD) : unit);
+    }
+    if (lead != 0 || bytes.size() % 2 != 0)
+        text += QChar(0xFFFD);
+    return text;
+}
+
+// Runs of ASCII, two- and three-byte characters, pairs and lone surrogates mixed at every place
+// in a block of eight units, whole and in pieces that cut units and pairs.
+TEST(Utf16, LongMixedTextsDecodeAsOneUnitAtATime) {
+    const char16_t units[] = {u'a',   u'\r',  u'\n',  0x7F,   0x80,   0xE9,   0x7FF,  0x800, 0x3042,
+                              0xFF71, 0xFFFD, 0xFFFF, 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xE000};
+    QRandomGenerator random(16);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        const int length = random.bounded(1, 120);
+        for (int i = 0; i < length; ++i) {
+            // Mostly ASCII, as logs are, so that whole blocks of it come up.
+            const char16_t unit = random.bounded(3) == 0
+                                      ? units[random.bounded(int(std::size(units)))]
+                                      : char16_t(u'a' + random.bounded(26));
+            bytes.append(static_cast<char>(unit & 0xFF));
+            bytes.append(static_cast<char>(unit >> 8));
+        }
+        if (random.bounded(4) == 0)
+            bytes.chop(1);
+        for (const bool bigEndian : {false, true}) {
+            QByteArray input = bytes;
+            for (qsizetype i = 0; bigEndian && i + 1 < input.size(); i += 2)
+                std::swap(input[i], input[i + 1]);
+            const QString expected = decodeUnitByUnit(input, bigEndian);
+            const TextEncoding encoding = bigEndian ? TextEncoding::Utf16Be : TextEncoding::Utf16Le;
+            ASSERT_EQ(decodeText(input, encoding), expected) << input.toHex().constData();
+            const std::unique_ptr<PieceDecoder> decoder = makePieceDecoder(encoding);
+            const qsizetype cut = random.bounded(int(input.size()) + 1);
+            QByteArray utf8;
+            decoder->decode(QByteArrayView(input).first(cut), utf8);
+            decoder->decode(QByteArrayView(input).sliced(cut), utf8);
+            decoder->finish(utf8);
+            ASSERT_EQ(QString::fromUtf8(utf8), expected)
+                << input.toHex().constData() << " cut at " << cut;
         }
     }
 }
