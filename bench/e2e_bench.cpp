@@ -453,7 +453,7 @@ double timeDetection(const QString& logPath) {
         const qsizetype at = firstAskingByte(chunk, 0, escapes);
         if (at < chunk.size()) {
             const Clock::time_point asked = Clock::now();
-            encoding = DetectEncodingAhead(file, offset + at);
+            encoding = DetectEncodingForReading(file, offset + at);
             seconds += secondsSince(asked);
             if (encoding)
                 return seconds;

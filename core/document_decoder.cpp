@@ -18,7 +18,7 @@ void DocumentDecoder::start(TextEncoding encoding) {
 DocumentDecoder::DocumentDecoder(const DocumentDecoder& other)
     : detect_(other.detect_), sink_(other.sink_), encoding_(other.encoding_),
       decoder_(other.decoder_), offset_(other.offset_), escapesAsk_(other.escapesAsk_),
-      markLeft_(other.markLeft_), joiner_(other.joiner_) {}
+      refuseUtf8_(other.refuseUtf8_), markLeft_(other.markLeft_), joiner_(other.joiner_) {}
 
 DocumentDecoder& DocumentDecoder::operator=(const DocumentDecoder& other) {
     if (this == &other)
@@ -31,6 +31,7 @@ DocumentDecoder& DocumentDecoder::operator=(const DocumentDecoder& other) {
         decoder_.emplace(*other.decoder_);
     offset_ = other.offset_;
     escapesAsk_ = other.escapesAsk_;
+    refuseUtf8_ = other.refuseUtf8_;
     markLeft_ = other.markLeft_;
     joiner_ = other.joiner_;
     return *this;
@@ -49,6 +50,13 @@ DocumentDecoder DocumentDecoder::AfterLineEnd(std::optional<TextEncoding> encodi
 void DocumentDecoder::rebind(Detect detect, Sink sink) {
     detect_ = std::move(detect);
     sink_ = std::move(sink);
+}
+
+void DocumentDecoder::refuseIllFormedUtf8(bool refuse) {
+    refuseUtf8_ = refuse;
+    // A UTF-8 that was known from the start is never refused; one detect chose may be let go.
+    if (!refuse && decoder_)
+        decoder_->refuseIllFormed(false);
 }
 
 QByteArray DocumentDecoder::unfinishedEnd() const {
@@ -71,6 +79,8 @@ void DocumentDecoder::decode(QByteArrayView piece) {
         }
         if (const std::optional<TextEncoding> encoding = detect_(offset_)) {
             start(*encoding);
+            if (*encoding == TextEncoding::Utf8)
+                decoder_->refuseIllFormed(refuseUtf8_);
         } else { // an ESC of no ISO-2022-JP text
             escapesAsk_ = false;
             join(piece.first(1));

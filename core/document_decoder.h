@@ -45,6 +45,11 @@ class DocumentDecoder {
     DocumentDecoder& operator=(const DocumentDecoder& other);
     // Other callbacks for the bytes from here on (a kept decoder's point to what is gone).
     void rebind(Detect detect, Sink sink);
+    // With `refuse`, UTF-8 that detect chooses from here on (never a known UTF-8) is decoded
+    // refusing ill-formed sequences: one throws IllFormedUtf8 (see
+    // ToUtf8Decoder::refuseIllFormed). For a detect that takes UTF-8 before it has seen all of
+    // the file. Without, what was refused becomes U+FFFD again.
+    void refuseIllFormedUtf8(bool refuse);
 
     void decode(QByteArrayView piece);
     // The file has ended; gives its encoding.
@@ -69,6 +74,7 @@ class DocumentDecoder {
     std::optional<ToUtf8Decoder> decoder_;
     qint64 offset_ = 0;
     bool escapesAsk_ = true;
+    bool refuseUtf8_ = false;
     qsizetype markLeft_ = 0; // bytes of the byte-order mark still to skip
     FieldJoiner joiner_;
     QByteArray decoded_;

@@ -31,12 +31,15 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file, std::optional<TextEnco
 namespace {
 
 // The decoder as it stands before its finish goes into `end`, without callbacks.
+// Bytes the file gains later go on in the encoding the file has now: the kept decoder takes
+// ill-formed UTF-8 as U+FFFD.
 void keepEnd(ChunkedFileReader& file, const DocumentDecoder& decoder, FileHasher& hasher,
              DocumentFileEnd& end) {
     end.identity = IdentityOfHashedFile(StatOpenFile(file.handle()), hasher);
-    end.continuation.unfinished = decoder.unfinishedEnd();
-    end.continuation.decoder.emplace(decoder);
-    end.continuation.decoder->rebind({}, {});
+    DocumentDecoder& kept = end.continuation.decoder.emplace(decoder);
+    kept.rebind({}, {});
+    kept.refuseIllFormedUtf8(false);
+    end.continuation.unfinished = kept.unfinishedEnd();
     end.continuation.hasher = std::move(hasher);
 }
 
@@ -50,25 +53,35 @@ TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& si
     }
     if (known && isUtf16(*known))
         file.AcceptNulBytes();
-    DocumentDecoder decoder([&file](qint64 offset) { return DetectEncodingAhead(file, offset); },
-                            sink, known);
+    qint64 asked = 0;
+    DocumentDecoder decoder(
+        [&file, &asked](qint64 offset) {
+            asked = offset;
+            return DetectEncodingForReading(file, offset);
+        },
+        sink, known);
+    decoder.refuseIllFormedUtf8(true);
     std::optional<FileHasher> hasher;
     if (end)
         hasher.emplace();
     QByteArray buffer;
-    for (;;) {
-        progress.ThrowIfCancelled();
-        const QByteArrayView chunk = file.next(buffer, chunkBytes);
-        if (chunk.isEmpty())
-            break;
-        if (hasher)
-            hasher->add(chunk);
-        decoder.decode(chunk);
-        progress.Report(file.position(), std::max(file.size(), file.position()));
+    try {
+        for (;;) {
+            progress.ThrowIfCancelled();
+            const QByteArrayView chunk = file.next(buffer, chunkBytes);
+            if (chunk.isEmpty())
+                break;
+            if (hasher)
+                hasher->add(chunk);
+            decoder.decode(chunk);
+            progress.Report(file.position(), std::max(file.size(), file.position()));
+        }
+        if (end)
+            keepEnd(file, decoder, *hasher, *end);
+        return decoder.finish();
+    } catch (const IllFormedUtf8&) {
+        throw NotUtf8AfterAll{JudgeCp932OrEucJpAt(file, asked)};
     }
-    if (end)
-        keepEnd(file, decoder, *hasher, *end);
-    return decoder.finish();
 }
 
 } // namespace

@@ -37,15 +37,23 @@ struct DocumentFileEnd {
     FileContinuation continuation;
 };
 
+// Thrown by ReadDocument when a file it took for UTF-8 (its first kJudgeBytes after the ASCII
+// start were) holds bytes further on that are not UTF-8: the text handed to the sink is void,
+// and the file is read again from its start in `encoding`, detectEncoding's for it.
+struct NotUtf8AfterAll {
+    TextEncoding encoding;
+};
+
 // Files of this size or more are decoded on one thread while the text goes to the sink on
 // another; below it a second thread gains less than it costs.
 inline constexpr qint64 kOverlapFromBytes = qint64(8) * 1024 * 1024;
 
 // Reads the file to its end a chunk at a time through DocumentDecoder, handing the text to the
 // sink; reports the bytes read and stops with Failure::kCancelled between chunks when asked.
-// Gives the file's encoding: `chosen` when given, else detectEncoding's (see DetectEncoding in
-// encoding/detection_ahead.h). A file read as UTF-16 may hold NUL bytes. With `end`, also how
-// the reading ended, the hash of every byte (a byte-order mark too) taken in the same pass.
+// Gives the file's encoding: `chosen` when given, else detectEncoding's (see
+// DetectEncodingForReading in encoding/detection_ahead.h), or throws NotUtf8AfterAll: each
+// byte is read once, but for that case. A file read as UTF-16 may hold NUL bytes. With `end`, also
+// how the reading ended, the hash of every byte (a byte-order mark too) taken in the same pass.
 // From overlapFrom bytes on, the sink runs on a second thread (PiecePipeline): always the same
 // one, with the pieces in order, each in a buffer that the next chunks' decoding leaves alone. Its
 // failure comes out of ReadDocument, and a failure or cancel on the reading side stops it after

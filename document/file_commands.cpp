@@ -115,6 +115,17 @@ void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding>
 // Gives about how many bytes the text takes; `end` gets how the reading ended.
 qint64 FileCommands::readDocument(const QString& path, std::optional<TextEncoding> chosen,
                                   TextEncoding& encoding, DocumentFileEnd& end) {
+    try {
+        return readDocumentIn(path, chosen, encoding, end);
+    } catch (const NotUtf8AfterAll& notUtf8) {
+        // The load of the first reading is gone; the second one starts afresh.
+        return readDocumentIn(path, notUtf8.encoding, encoding, end);
+    }
+}
+
+// One reading of readDocument, in `chosen` or the encoding the reading detects.
+qint64 FileCommands::readDocumentIn(const QString& path, std::optional<TextEncoding> chosen,
+                                    TextEncoding& encoding, DocumentFileEnd& end) {
     std::optional<ChunkedFileReader> file;
     qint64 utf8Bytes = 0;
     ui_.RunLongWork(kReading, [&](WorkProgress&) {

@@ -62,6 +62,8 @@ class FileCommands {
     bool confirmUnmappable(qsizetype count);
     qint64 readDocument(const QString& path, std::optional<TextEncoding> chosen,
                         TextEncoding& encoding, DocumentFileEnd& end);
+    qint64 readDocumentIn(const QString& path, std::optional<TextEncoding> chosen,
+                          TextEncoding& encoding, DocumentFileEnd& end);
     void forgetFile();
     void checkMemory(const QString& path, qint64 utf8Bytes);
     void ensureSaveDir();

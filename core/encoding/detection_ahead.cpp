@@ -24,16 +24,9 @@ TextEncoding judgeFrom(ChunkedFileReader& file, qint64 offset, qint64 end) {
     return judgeCp932OrEucJp(window, window.size() < kJudgeBytes);
 }
 
-} // namespace
-
-std::optional<TextEncoding> DetectEncodingAtStart(ChunkedFileReader& file) {
-    QByteArray buffer;
-    const QByteArrayView start = file.peek(0, buffer, kUtf16LookBytes);
-    return encodingAtStart(start, std::max(file.size(), qint64(start.size())));
-}
-
-std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 offset,
-                                                qint64 end) {
+// The look ahead of both: UTF-8 is taken after utf8Look bytes of it (-1: the rest of the file).
+std::optional<TextEncoding> detectAhead(ChunkedFileReader& file, qint64 offset, qint64 end,
+                                        qint64 utf8Look) {
     QByteArray buffer;
     const QByteArrayView first = peekBefore(file, offset, buffer, 1, end);
     if (!first.isEmpty() && isShift(static_cast<uchar>(first[0]))) {
@@ -44,17 +37,45 @@ std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 
     // A CP932 file shows itself within a few bytes: the look ahead starts small.
     qsizetype want = kFirstLookBytes;
     for (qint64 at = offset;; want = std::min(2 * want, kJudgeBytes)) {
-        const QByteArrayView bytes = peekBefore(file, at, buffer, want, end);
+        qsizetype look = want;
+        if (utf8Look >= 0) {
+            if (at - offset >= utf8Look)
+                return TextEncoding::Utf8;
+            // Four bytes at least, which always hold a whole sequence or an error.
+            look = qsizetype(std::clamp<qint64>(utf8Look - (at - offset), 4, want));
+        }
+        const QByteArrayView bytes = peekBefore(file, at, buffer, look, end);
         const qsizetype complete = completeUtf8Prefix(bytes);
         if (!scanUtf8(bytes.first(complete)).valid)
             return judgeFrom(file, offset, end);
-        if (bytes.size() < want) { // the end: a sequence cut short there is ill-formed
+        if (bytes.size() < look) { // the end: a sequence cut short there is ill-formed
             if (complete == bytes.size())
                 return TextEncoding::Utf8;
             return judgeFrom(file, offset, end);
         }
         at += complete;
     }
+}
+
+} // namespace
+
+std::optional<TextEncoding> DetectEncodingAtStart(ChunkedFileReader& file) {
+    QByteArray buffer;
+    const QByteArrayView start = file.peek(0, buffer, kUtf16LookBytes);
+    return encodingAtStart(start, std::max(file.size(), qint64(start.size())));
+}
+
+std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 offset,
+                                                qint64 end) {
+    return detectAhead(file, offset, end, -1);
+}
+
+std::optional<TextEncoding> DetectEncodingForReading(ChunkedFileReader& file, qint64 offset) {
+    return detectAhead(file, offset, -1, kJudgeBytes);
+}
+
+TextEncoding JudgeCp932OrEucJpAt(ChunkedFileReader& file, qint64 offset) {
+    return judgeFrom(file, offset, -1);
 }
 
 } // namespace quirna

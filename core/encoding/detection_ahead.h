@@ -23,4 +23,13 @@ std::optional<TextEncoding> DetectEncodingAtStart(ChunkedFileReader& file);
 std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 offset,
                                                 qint64 end = -1);
 
+// DetectEncodingAhead as Open asks it, reading the file once: UTF-8 once the next kJudgeBytes
+// (or the rest of the file, when shorter) are valid UTF-8. The reading then checks the rest as
+// it decodes it, and a sequence that is not UTF-8 further on makes the file's encoding
+// JudgeCp932OrEucJpAt(file, offset), which is detectEncoding's then.
+std::optional<TextEncoding> DetectEncodingForReading(ChunkedFileReader& file, qint64 offset);
+
+// CP932 against EUC-JP on the kJudgeBytes at `offset`, the first byte of 0x80 or more.
+TextEncoding JudgeCp932OrEucJpAt(ChunkedFileReader& file, qint64 offset);
+
 } // namespace quirna

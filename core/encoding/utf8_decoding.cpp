@@ -51,6 +51,8 @@ QByteArrayView ToUtf8Decoder::finish(QByteArray& scratch) {
     }
     if (carry_.isEmpty())
         return {};
+    if (refuse_)
+        throw IllFormedUtf8();
     scratch = decodeText(carry_, TextEncoding::Utf8).toUtf8();
     carry_.clear();
     return scratch;
@@ -60,6 +62,8 @@ QByteArrayView ToUtf8Decoder::finish(QByteArray& scratch) {
 QByteArrayView ToUtf8Decoder::decodeUtf8(QByteArrayView complete, QByteArray& scratch) {
     if (scanUtf8(complete).valid)
         return complete;
+    if (refuse_)
+        throw IllFormedUtf8();
     scratch = decodeText(complete, TextEncoding::Utf8).toUtf8();
     return scratch;
 }

@@ -130,6 +130,37 @@ TEST(DetectEncodingAhead, DecidesAsTheWholeFileBeyondTheFirstLook) {
     }
 }
 
+// Open takes UTF-8 after a megabyte of it and reads each byte once; bytes further on that are
+// not UTF-8 (a CP932 line, a sequence cut by the file's end) make ReadDocument give up with the
+// encoding detectEncoding finds, the one time the file is read again.
+TEST(ReadDocument, Utf8ForAMegabyteIsCheckedToTheEnd) {
+    QTemporaryDir scratch;
+    const QByteArray utf8 = QStringLiteral("10:00 設定を読み込みました\r\n").toUtf8();
+    const QByteArray megabytes = "start\r\n" + utf8.repeated(1200 * 1024 / utf8.size());
+    const QByteArray cases[] = {
+        megabytes,
+        megabytes + encodeText(QStringLiteral("完了\r\n"), TextEncoding::Cp932).bytes,
+        megabytes + encodeText(QStringLiteral("完了\r\n"), TextEncoding::EucJp).bytes,
+        megabytes + utf8.first(utf8.indexOf('\xE8') + 2),
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString path = scratch.filePath(QStringLiteral("log.txt"));
+        test::WriteBytes(path, bytes);
+        ChunkedFileReader file(path, true);
+        Uncancelled progress;
+        const TextEncoding expected = detectEncoding(bytes);
+        try {
+            EXPECT_EQ(ReadDocument(
+                          file, [](QByteArrayView) {}, progress),
+                      TextEncoding::Utf8);
+            EXPECT_EQ(expected, TextEncoding::Utf8);
+        } catch (const NotUtf8AfterAll& notUtf8) {
+            EXPECT_EQ(notUtf8.encoding, expected);
+            EXPECT_NE(expected, TextEncoding::Utf8);
+        }
+    }
+}
+
 TEST(ReadDocument, RefusesANulByteInALaterChunk) {
     QTemporaryDir scratch;
     const QString path = scratch.filePath(QStringLiteral("nul.txt"));

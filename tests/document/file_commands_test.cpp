@@ -2,6 +2,7 @@
 #include "document/document_session.h"
 
 #include "core/failure.h"
+#include "core/field_reader.h"
 #include "core/log_transformations.h"
 #include "document/open_limits.h"
 
@@ -501,6 +502,20 @@ TEST(Encoding, OpenDetectsAndSaveWritesTheSameBytesBack) {
         s.saveAs(copy);
         EXPECT_EQ(ReadBytes(copy), c.bytes);
     }
+}
+
+// A log that is UTF-8 for megabytes and CP932 after opens as CP932, as detection on all of it
+// says, with the text read again from its start.
+TEST(Encoding, Utf8ForMegabytesThenCp932OpensAsCp932) {
+    DocumentSession s;
+    const QByteArray line = QStringLiteral("ログ\r\n").toUtf8();
+    const QByteArray bytes = line.repeated(1100 * 1024 / line.size()) + kNihongoCp932 + kCrLf;
+    const QString file = s.fileWith(QStringLiteral("late.txt"), bytes);
+    s.open(file);
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_EQ(s.state.encoding, detectEncoding(bytes));
+    EXPECT_EQ(s.ui.text, FieldReader(decodeText(bytes, s.state.encoding)).joinRest(u"\r\n"));
+    EXPECT_EQ(s.state.intDocChanged, kFalse);
 }
 
 TEST(Encoding, Utf8DocumentKeepsCharactersShiftJisCannotHold) {
