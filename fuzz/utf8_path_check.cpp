@@ -82,7 +82,7 @@ void checkDocument(QByteArrayView bytes, Problems& problems) {
                                 isShift(static_cast<uchar>(bytes[offset])));
                 return encoding;
             },
-            [&](QByteArrayView piece) { text += piece; }, encodingAtStart(bytes, bytes.size()));
+            [&](QByteArrayView piece) { text += piece; }, encodingAtStart(bytes));
         for (const QByteArrayView piece : pieces)
             decoder.decode(piece);
         const std::string what =

@@ -48,8 +48,10 @@ std::optional<TextEncoding> detectAhead(ChunkedFileReader& file, qint64 offset, 
         const qsizetype complete = completeUtf8Prefix(bytes);
         if (!scanUtf8(bytes.first(complete)).valid)
             return judgeFrom(file, offset, end);
-        if (bytes.size() < look) { // the end: a sequence cut short there is ill-formed
-            if (complete == bytes.size())
+        if (bytes.size() < look) { // the end: see isUtf8Text for a sequence cut short there
+            const bool wholeBefore = at + complete > offset;
+            if (complete == bytes.size() ||
+                (wholeBefore && isCutUtf8Sequence(bytes.sliced(complete))))
                 return TextEncoding::Utf8;
             return judgeFrom(file, offset, end);
         }
@@ -62,7 +64,7 @@ std::optional<TextEncoding> detectAhead(ChunkedFileReader& file, qint64 offset, 
 std::optional<TextEncoding> DetectEncodingAtStart(ChunkedFileReader& file) {
     QByteArray buffer;
     const QByteArrayView start = file.peek(0, buffer, kUtf16LookBytes);
-    return encodingAtStart(start, std::max(file.size(), qint64(start.size())));
+    return encodingAtStart(start);
 }
 
 std::optional<TextEncoding> DetectEncodingAhead(ChunkedFileReader& file, qint64 offset,

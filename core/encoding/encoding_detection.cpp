@@ -3,6 +3,7 @@
 
 #include "core/encoding/cp932_table.h"
 #include "core/encoding/jis_table.h"
+#include "core/encoding/utf8_decoding.h"
 #include "core/encoding/utf8_validator.h"
 
 #include <algorithm>
@@ -26,8 +27,9 @@ bool isTextUnit(char16_t unit) {
 }
 
 // How many units of ASCII the bytes hold read as UTF-16 in that byte order, or -1 when they
-// are no UTF-16 text.
-qsizetype asciiUnits(QByteArrayView bytes, bool bigEndian, bool cutShort) {
+// are no UTF-16 text. A lead surrogate at their end is a pair that they cut short, as the look
+// ahead's end or the end of a file being written may.
+qsizetype asciiUnits(QByteArrayView bytes, bool bigEndian) {
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype units = bytes.size() / 2;
     qsizetype ascii = 0;
@@ -49,7 +51,7 @@ qsizetype asciiUnits(QByteArrayView bytes, bool bigEndian, bool cutShort) {
         if (unit < 0x80)
             ++ascii;
     }
-    return afterLead && !cutShort ? -1 : ascii;
+    return ascii;
 }
 
 // The standard's jis0208 index has nothing in some rows; a pair there is an error.
@@ -233,13 +235,12 @@ std::optional<TextEncoding> markedEncoding(QByteArrayView start) {
     return std::nullopt;
 }
 
-std::optional<TextEncoding> unmarkedUtf16(QByteArrayView start, qint64 fileSize) {
-    if (fileSize % 2 != 0 || start.size() < 2 || !start.contains('\0'))
+std::optional<TextEncoding> unmarkedUtf16(QByteArrayView start) {
+    if (start.size() < 2 || !start.contains('\0'))
         return std::nullopt;
-    const bool cutShort = start.size() < fileSize;
     const QByteArrayView units = start.first(start.size() & ~qsizetype(1));
-    const qsizetype little = asciiUnits(units, false, cutShort);
-    const qsizetype big = asciiUnits(units, true, cutShort);
+    const qsizetype little = asciiUnits(units, false);
+    const qsizetype big = asciiUnits(units, true);
     // A line end at least (two units), and not one stray NUL among other bytes: text of every
     // kind keeps some ASCII, a line end if nothing else.
     const qsizetype enough = std::max<qsizetype>(2, units.size() / 2 / 32);
@@ -250,7 +251,7 @@ std::optional<TextEncoding> unmarkedUtf16(QByteArrayView start, qint64 fileSize)
     return std::nullopt;
 }
 
-std::optional<TextEncoding> encodingAtStart(QByteArrayView start, qint64 fileSize) {
+std::optional<TextEncoding> encodingAtStart(QByteArrayView start) {
     if (const std::optional<TextEncoding> marked = markedEncoding(start)) {
         // A binary file may start with FF FE as well: UTF-16 text holds no NUL character.
         if (!isUtf16(*marked))
@@ -258,11 +259,18 @@ std::optional<TextEncoding> encodingAtStart(QByteArrayView start, qint64 fileSiz
         const QByteArrayView window = start.first(std::min(start.size(), kUtf16LookBytes));
         const QByteArrayView units = window.sliced(2).first((window.size() - 2) & ~qsizetype(1));
         const bool bigEndian = *marked == TextEncoding::Utf16BeBom;
-        if (asciiUnits(units, bigEndian, true) >= 0)
+        if (asciiUnits(units, bigEndian) >= 0)
             return marked;
         return std::nullopt;
     }
-    return unmarkedUtf16(start.first(std::min(start.size(), kUtf16LookBytes)), fileSize);
+    return unmarkedUtf16(start.first(std::min(start.size(), kUtf16LookBytes)));
+}
+
+bool isUtf8Text(QByteArrayView bytes) {
+    const qsizetype complete = completeUtf8Prefix(bytes);
+    const Utf8Scan scan = scanUtf8(bytes.first(complete));
+    return scan.valid && (complete == bytes.size() ||
+                          (scan.multiByte && isCutUtf8Sequence(bytes.sliced(complete))));
 }
 
 bool startsIso2022Jp(QByteArrayView fromEscape) {
@@ -320,7 +328,7 @@ qsizetype firstAskingByte(QByteArrayView bytes, qsizetype from, bool escapes) {
 
 TextEncoding detectEncoding(QByteArrayView fileBytes) {
     const qsizetype size = fileBytes.size();
-    if (const std::optional<TextEncoding> atStart = encodingAtStart(fileBytes, size))
+    if (const std::optional<TextEncoding> atStart = encodingAtStart(fileBytes))
         return *atStart;
     qsizetype at = firstAskingByte(fileBytes, 0, true);
     if (at < size && isShift(static_cast<uchar>(fileBytes[at]))) {
@@ -331,7 +339,7 @@ TextEncoding detectEncoding(QByteArrayView fileBytes) {
     if (at >= size)
         return TextEncoding::Cp932;
     const QByteArrayView rest = fileBytes.sliced(at);
-    if (scanUtf8(rest).valid)
+    if (isUtf8Text(rest))
         return TextEncoding::Utf8;
     return judgeCp932OrEucJp(rest.first(std::min(rest.size(), kJudgeBytes)),
                              rest.size() <= kJudgeBytes);

@@ -51,7 +51,8 @@ QByteArrayView ToUtf8Decoder::finish(QByteArray& scratch) {
     }
     if (carry_.isEmpty())
         return {};
-    if (refuse_)
+    // A character cut by the file's end is no sign of another encoding.
+    if (refuse_ && !isCutUtf8Sequence(carry_))
         throw IllFormedUtf8();
     scratch = decodeText(carry_, TextEncoding::Utf8).toUtf8();
     carry_.clear();

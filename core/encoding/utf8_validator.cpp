@@ -34,7 +34,44 @@ int sequenceLength(const unsigned char* p, const unsigned char* end) {
     return 0;
 }
 
+// The range the byte after the lead byte takes in a well-formed sequence (Unicode's table of
+// well-formed byte sequences), and the sequence's length; length 0 for no lead byte.
+struct SecondByte {
+    unsigned char low = 0x80, high = 0xBF;
+    int length = 0;
+};
+
+SecondByte secondByte(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {0x80, 0xBF, 2};
+    if (lead == 0xE0)
+        return {0xA0, 0xBF, 3};
+    if (lead == 0xED)
+        return {0x80, 0x9F, 3};
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return {0x80, 0xBF, 3};
+    if (lead == 0xF0)
+        return {0x90, 0xBF, 4};
+    if (lead == 0xF4)
+        return {0x80, 0x8F, 4};
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return {0x80, 0xBF, 4};
+    return {};
+}
+
 } // namespace
+
+bool isCutUtf8Sequence(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const SecondByte second = secondByte(p[0]);
+    if (bytes.size() >= second.length)
+        return false;
+    if (bytes.size() >= 2 && (p[1] < second.low || p[1] > second.high))
+        return false;
+    return bytes.size() < 3 || isContinuation(p[2]);
+}
 
 Utf8Scan scanUtf8(QByteArrayView bytes) {
     Utf8Scan scan;

@@ -14,4 +14,9 @@ struct Utf8Scan {
 // U+10FFFF), with a fast path over runs of ASCII.
 Utf8Scan scanUtf8(QByteArrayView bytes);
 
+// Whether the bytes start a well-formed sequence and end before it does (a lead byte and
+// continuation bytes that it allows, too few of them): a character cut by the end of a file that
+// is still being written.
+bool isCutUtf8Sequence(QByteArrayView bytes);
+
 } // namespace quirna

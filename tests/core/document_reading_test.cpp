@@ -115,10 +115,12 @@ TEST(DetectEncodingAhead, DecidesAsTheWholeFileBeyondTheFirstLook) {
     const QByteArray cut = QByteArray(4095, 'a') + kana + QByteArray(30000, 'b');
     const QByteArray lateCp932 = "x" + kana + QByteArray(50000, 'c') + "\x82\xA0";
     const QByteArray cutAtTheEnd = "y" + kana + QByteArray(9000, 'd') + kana.first(2);
+    const QByteArray onlyACut = QByteArray(9000, 'e') + kana.first(2);
     const std::pair<QByteArray, TextEncoding> cases[] = {
         {cut, TextEncoding::Utf8},
         {lateCp932, TextEncoding::Cp932},
-        {cutAtTheEnd, TextEncoding::Cp932},
+        {cutAtTheEnd, TextEncoding::Utf8}, // a character cut by the end, as in a growing log
+        {onlyACut, TextEncoding::Cp932},
     };
     for (const auto& [bytes, expected] : cases) {
         const QString path = scratch.filePath(QStringLiteral("ahead.txt"));

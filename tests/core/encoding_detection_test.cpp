@@ -166,20 +166,60 @@ TEST(Detection, AsciiAndTextsThatFitSeveralAreCp932) {
 }
 
 TEST(Detection, NulBytesOfNoUtf16StayBinary) {
-    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0\0\0", 6), 6), std::nullopt);  // a NUL unit
-    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0\x01\0", 4), 4), std::nullopt);   // a control
-    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0c", 5), 5), std::nullopt);     // odd size
-    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0\x00\xDC", 4), 4), std::nullopt); // lone trail
-    EXPECT_EQ(encodingAtStart(QByteArrayView("\xFF\xFE\0\0\x01\x02", 6), 6), std::nullopt);
+    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0\0\0", 6)), std::nullopt);  // a NUL unit
+    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0\x01\0", 4)), std::nullopt);   // a control
+    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0\x00\xDC", 4)), std::nullopt); // lone trail
+    EXPECT_EQ(encodingAtStart(QByteArrayView("\xFF\xFE\0\0\x01\x02", 6)), std::nullopt);
     EXPECT_EQ(encodingAtStart(QByteArrayView("\xFF\xFE"
                                              "a\0",
-                                             4),
-                              4),
+                                             4)),
               TextEncoding::Utf16LeBom);
     // one NUL among CP932 bytes
     const QByteArray stray =
         encodeText(QStringLiteral("12:00 ログイン確認"), TextEncoding::Cp932).bytes.insert(7, '\0');
-    EXPECT_EQ(unmarkedUtf16(stray, stray.size()), std::nullopt);
-    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0", 4), 4), TextEncoding::Utf16Le);
-    EXPECT_EQ(unmarkedUtf16(QByteArrayView("\0a\0b", 4), 4), TextEncoding::Utf16Be);
+    EXPECT_EQ(unmarkedUtf16(stray), std::nullopt);
+    EXPECT_EQ(unmarkedUtf16(QByteArrayView("a\0b\0", 4)), TextEncoding::Utf16Le);
+    EXPECT_EQ(unmarkedUtf16(QByteArrayView("\0a\0b", 4)), TextEncoding::Utf16Be);
+}
+
+// A log that a writer is still writing, caught inside its last character (inside a UTF-16 unit
+// or pair too, with no byte-order mark to tell the encoding): it opens in its encoding, the cut
+// character as U+FFFD, as in every other encoding. A cut UTF-8 sequence alone is no sign of
+// UTF-8.
+TEST(Detection, ALogCutInsideItsLastCharacterKeepsItsEncoding) {
+    const QString text = QStringLiteral("10:00 設定を読み込みました\r\n10:01 完了");
+    const QString emoji = text + QStringLiteral("😀");
+    struct Case {
+        TextEncoding encoding;
+        QString text;
+        qsizetype cut; // bytes taken off the end
+    };
+    const Case cases[] = {
+        {TextEncoding::Cp932, text, 1},     {TextEncoding::EucJp, text, 1},
+        {TextEncoding::Iso2022Jp, text, 4}, // ESC ( B and a byte of 了
+        {TextEncoding::Utf8, text, 1},      {TextEncoding::Utf8, emoji, 3},
+        {TextEncoding::Utf16Le, text, 1},   {TextEncoding::Utf16Le, emoji, 2},
+        {TextEncoding::Utf16Le, emoji, 3},  {TextEncoding::Utf16Be, emoji, 1},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(encodingName(c.encoding).toStdString() + " less " + std::to_string(c.cut));
+        const QByteArray whole = encodeText(c.text, c.encoding).bytes;
+        const QByteArray bytes = whole.first(whole.size() - c.cut);
+        EXPECT_EQ(detectEncoding(bytes), c.encoding);
+        const QString decoded = decodeText(bytes, c.encoding);
+        EXPECT_TRUE(decoded.endsWith(QChar(0xFFFD))) << decoded.toStdString();
+        test::WriteBytes(path, bytes);
+        ChunkedFileReader file(path, true);
+        Unwatched progress;
+        QByteArray read;
+        EXPECT_EQ(ReadDocument(
+                      file, [&read](QByteArrayView piece) { read += piece; }, progress, 5),
+                  c.encoding);
+        EXPECT_EQ(read, decoded.toUtf8());
+    }
+    EXPECT_NE(detectEncoding("12:00 \xE5\xAE"), TextEncoding::Utf8);
+    EXPECT_EQ(detectEncoding("12:00 \xE5\xAE\x8C\xE4\xBA"), TextEncoding::Utf8);
+    EXPECT_NE(detectEncoding("12:00 \xE5\xAE\x8C\xE0\x80"), TextEncoding::Utf8); // E0 80: overlong
 }

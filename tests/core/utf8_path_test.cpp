@@ -129,7 +129,7 @@ TEST(Utf8Path, DocumentSplitAnywhereGivesTheSameText) {
             QByteArray text;
             DocumentDecoder decoder([&](qint64) { return detectEncoding(input); },
                                     [&](QByteArrayView piece) { text += piece; },
-                                    encodingAtStart(input, input.size()));
+                                    encodingAtStart(input));
             decoder.decode(QByteArrayView(input).first(split));
             decoder.decode(QByteArrayView(input).sliced(split));
             EXPECT_EQ(decoder.finish(), detectEncoding(input));
