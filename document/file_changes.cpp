@@ -109,7 +109,15 @@ void FileChanges::askAboutChange(FileChange change) {
     if (state_.intDocChanged == kTrue)
         question += QStringLiteral("\n読み込み直すと、保存していない変更は失われます。");
     if (ui_.ShowMessage(question, msg::kYesNoQuestion) == msg::kYes)
-        commands_.OpenDocument(state_.strFilePath);
+        commands_.OpenDocument(state_.strFilePath, keptEncoding());
+}
+
+// The file is read again in the encoding the document has, once its bytes decided it (or the user
+// chose it with 開き直す); a document of ASCII alone has none yet, and the file's bytes then tell.
+std::optional<TextEncoding> FileChanges::keptEncoding() const {
+    if (!state_.fileContinuation.decoder)
+        return std::nullopt;
+    return state_.fileContinuation.decoder->encoding();
 }
 
 } // namespace quirna

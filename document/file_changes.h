@@ -35,6 +35,7 @@ class FileChanges {
     bool loadGrowth(bool followEnd);
     bool isStopped() const;
     void askAboutChange(FileChange change);
+    std::optional<TextEncoding> keptEncoding() const;
 
     UiServices& ui_;
     mdl_Function& state_;

@@ -303,6 +303,31 @@ TEST(ChangedFile, AsksOnceToReadItAgain) {
     expectMatchesFile(s.state.fileIdentity, s.log);
 }
 
+// A file read again after a rewrite keeps the encoding the user chose for it; a document of
+// ASCII alone had none, and the rewritten file's bytes decide.
+TEST(ChangedFile, ReadAgainInTheDocumentsEncoding) {
+    GrowthSession s;
+    const QByteArray euc = encodeText(QStringLiteral("完了\r\n"), TextEncoding::EucJp).bytes;
+    WriteBytes(s.log, euc);
+    s.commands.OpenDocument(s.log, TextEncoding::Cp932); // as 開き直す chose it
+    const QByteArray shorter = encodeText(QStringLiteral("了\r\n"), TextEncoding::EucJp).bytes;
+    WriteBytes(s.log, shorter); // rewritten
+    s.ui.messageAnswers.push_back(msg::kYes);
+    s.check();
+    EXPECT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.state.encoding, TextEncoding::Cp932);
+    EXPECT_EQ(s.ui.text, decodeText(shorter, TextEncoding::Cp932).chopped(2));
+
+    WriteBytes(s.log, "ascii\r\n");
+    s.open(s.log);
+    WriteBytes(s.log, euc);
+    s.ui.messageAnswers.push_back(msg::kYes);
+    s.check();
+    EXPECT_EQ(s.ui.messages.size(), 2u);
+    EXPECT_EQ(s.state.encoding, TextEncoding::EucJp);
+    EXPECT_EQ(s.ui.text, QStringLiteral("完了"));
+}
+
 TEST(ChangedFile, RotationAndDeletionAreNoGrowth) {
     GrowthSession s;
     WriteBytes(s.log, "a\r\n");
