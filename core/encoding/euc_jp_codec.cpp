@@ -115,31 +115,28 @@ class EucJpEncoder final : public PieceEncoder {
         // Never longer than the UTF-8: three bytes at most for a sequence of two or more.
         const qsizetype start = out.size();
         out.resize(start + utf8.size());
-        char* to = out.data() + start;
+        to_ = out.data() + start;
+        unmappable_ = 0;
         const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-        const uchar* end = p + utf8.size();
-        qsizetype unmappable = 0;
-        while (p < end) {
-            if (end - p >= 8 && IsAsciiWord(p)) {
-                std::memcpy(to, p, 8);
-                to += 8;
-                p += 8;
-                continue;
-            }
-            if (*p < 0x80) {
-                *to++ = static_cast<char>(*p++);
-                continue;
-            }
-            char32_t point = 0;
-            const int length = utf8::read(p, end, &point);
-            p += length > 0 ? length : 1;
-            if (length == 0 || !put(point, to)) {
-                *to++ = '?';
-                ++unmappable;
-            }
-        }
-        out.truncate(to - out.constData());
-        return unmappable;
+        utf8::readAll(p, p + utf8.size(), *this);
+        out.truncate(to_ - out.constData());
+        return unmappable_;
+    }
+
+    // utf8::readAll's calls.
+    void asciiWord(const uchar* p) {
+        std::memcpy(to_, p, 8);
+        to_ += 8;
+    }
+    void character(char32_t point) {
+        if (point < 0x80)
+            *to_++ = static_cast<char>(point);
+        else if (!put(point, to_))
+            illFormed();
+    }
+    void illFormed() {
+        *to_++ = '?';
+        ++unmappable_;
     }
 
   private:
@@ -160,6 +157,8 @@ class EucJpEncoder final : public PieceEncoder {
     }
 
     const JisTable& table_ = JisTable::Get();
+    char* to_ = nullptr;
+    qsizetype unmappable_ = 0;
 };
 
 } // namespace

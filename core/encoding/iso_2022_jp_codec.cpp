@@ -6,6 +6,7 @@
 
 #include <QChar>
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -288,29 +289,32 @@ class Iso2022JpEncoder final : public PieceEncoder {
         // four of UTF-8.
         const qsizetype start = out.size();
         out.resize(start + 5 * utf8.size() + 8);
-        char* to = out.data() + start;
+        to_ = out.data() + start;
+        unmappable_ = 0;
         const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-        const uchar* end = p + utf8.size();
-        qsizetype unmappable = 0;
-        while (p < end) {
-            char32_t point = *p;
-            int length = 1;
-            if (point >= 0x80) {
-                length = utf8::read(p, end, &point);
-                if (length == 0) {
-                    length = 1;
-                    point = 0xFFFD; // no character: becomes "?" below
-                }
-            }
-            p += length;
-            if (!put(point, to)) {
-                *to++ = '?';
-                ++unmappable;
-            }
-        }
-        out.truncate(to - out.constData());
-        return unmappable;
+        utf8::readAll(p, p + utf8.size(), *this);
+        out.truncate(to_ - out.constData());
+        return unmappable_;
     }
+
+    // utf8::readAll's calls. Eight ASCII characters in the ASCII set, none of them a shift,
+    // go out as they are.
+    void asciiWord(const uchar* p) {
+        if (state_ == State::Ascii && !holdsShift(p)) {
+            std::memcpy(to_, p, 8);
+            to_ += 8;
+            return;
+        }
+        for (int i = 0; i < 8; ++i)
+            character(p[i]);
+    }
+    void character(char32_t point) {
+        if (!put(point, to_)) {
+            *to_++ = '?';
+            ++unmappable_;
+        }
+    }
+    void illFormed() { character(0xFFFD); } // no character: "?"
 
     void finish(QByteArray& out) override {
         if (state_ != State::Ascii)
@@ -362,9 +366,22 @@ class Iso2022JpEncoder final : public PieceEncoder {
         return true;
     }
 
+    static bool holdsShift(const uchar* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        const auto holds = [word](uchar byte) {
+            const std::uint64_t x = word ^ (kOnes * byte);
+            return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+        };
+        return holds(0x0E) || holds(0x0F) || holds(0x1B);
+    }
+
     const JisTable& table_ = JisTable::Get();
     State state_ = State::Ascii; // Ascii, Roman or LeadByte (JIS X 0208)
     char16_t katakana_[0x3F];
+    char* to_ = nullptr;
+    qsizetype unmappable_ = 0;
 };
 
 } // namespace

@@ -99,57 +99,44 @@ class Utf16Encoder final : public PieceEncoder {
     qsizetype encode(QByteArrayView utf8, QByteArray& out) override {
         const qsizetype start = out.size();
         out.resize(start + 2 * utf8.size());
-        char* to = out.data() + start;
+        Writer writer{out.data() + start, bigEndian_ ? 1 : 0, bigEndian_};
         const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-        const uchar* end = p + utf8.size();
-        qsizetype unmappable = 0;
-        const int low = bigEndian_ ? 1 : 0;
-        while (p < end) {
-            if (end - p >= 8 && IsAsciiWord(p)) { // eight ASCII characters
-                std::memset(to, 0, 16);
-                for (int i = 0; i < 8; ++i)
-                    to[2 * i + low] = static_cast<char>(p[i]);
-                to += 16;
-                p += 8;
-                continue;
-            }
-            // Three bytes with no overlong form or surrogate to rule out: most Japanese.
-            if (end - p >= 3 && ((p[0] >= 0xE1 && p[0] <= 0xEC) || p[0] >= 0xEE) && p[0] <= 0xEF &&
-                utf8::isContinuation(p[1]) && utf8::isContinuation(p[2])) {
-                to = put(to, static_cast<char16_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) |
-                                                   (p[2] & 0x3F)));
-                p += 3;
-                continue;
-            }
-            char32_t point = *p;
-            int length = 1;
-            if (point >= 0x80) {
-                length = utf8::read(p, end, &point);
-                if (length == 0) {
-                    length = 1;
-                    point = '?';
-                    ++unmappable;
-                }
-            }
-            p += length;
-            if (point >= 0x10000) {
-                to = put(to, static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
-                point = 0xDC00 + ((point - 0x10000) & 0x3FF);
-            }
-            to = put(to, static_cast<char16_t>(point));
-        }
-        out.truncate(to - out.constData());
-        return unmappable;
+        utf8::readAll(p, p + utf8.size(), writer);
+        out.truncate(writer.to - out.constData());
+        return writer.unmappable;
     }
 
   private:
-    char* put(char* to, char16_t unit) const {
-        const char high = static_cast<char>(unit >> 8);
-        const char low = static_cast<char>(unit & 0xFF);
-        *to++ = bigEndian_ ? high : low;
-        *to++ = bigEndian_ ? low : high;
-        return to;
-    }
+    struct Writer {
+        char* to;
+        int low; // where a unit's low byte goes
+        bool bigEndian;
+        qsizetype unmappable = 0;
+
+        void asciiWord(const uchar* p) {
+            std::memset(to, 0, 16);
+            for (int i = 0; i < 8; ++i)
+                to[2 * i + low] = static_cast<char>(p[i]);
+            to += 16;
+        }
+        void character(char32_t point) {
+            if (point >= 0x10000) {
+                unit(static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
+                point = 0xDC00 + ((point - 0x10000) & 0x3FF);
+            }
+            unit(static_cast<char16_t>(point));
+        }
+        void illFormed() {
+            unit(u'?');
+            ++unmappable;
+        }
+        void unit(char16_t value) {
+            const char high = static_cast<char>(value >> 8);
+            const char low = static_cast<char>(value & 0xFF);
+            *to++ = bigEndian ? high : low;
+            *to++ = bigEndian ? low : high;
+        }
+    };
 
     bool bigEndian_;
 };

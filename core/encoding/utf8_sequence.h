@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/encoding/ascii_word.h"
+
 #include <QtGlobal>
 
 namespace quirna::utf8 {
@@ -57,5 +59,43 @@ Q_ALWAYS_INLINE char* put(char* to, char32_t point) {
 }
 
 inline constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// The loop of the encoders that write UTF-8 text in another encoding: reads from p to end and
+// hands the writer eight ASCII characters at a time where it can (asciiWord(p)), every other
+// character as its code point (character(point)), and each byte that starts no well-formed
+// sequence as illFormed(). Three-byte sequences with no overlong form or surrogate to rule out,
+// most Japanese, are read without the general reader.
+template <typename Writer>
+Q_ALWAYS_INLINE void readAll(const uchar* p, const uchar* end, Writer& writer) {
+    while (p < end) {
+        if (end - p >= 8 && IsAsciiWord(p)) {
+            writer.asciiWord(p);
+            p += 8;
+            continue;
+        }
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            writer.character(lead);
+            ++p;
+            continue;
+        }
+        if (end - p >= 3 && ((lead >= 0xE1 && lead <= 0xEC) || lead >= 0xEE) && lead <= 0xEF &&
+            isContinuation(p[1]) && isContinuation(p[2])) {
+            writer.character(static_cast<char32_t>(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) |
+                                                   (p[2] & 0x3F)));
+            p += 3;
+            continue;
+        }
+        char32_t point = 0;
+        const int length = read(p, end, &point);
+        if (length == 0) {
+            writer.illFormed();
+            ++p;
+            continue;
+        }
+        writer.character(point);
+        p += length;
+    }
+}
 
 } // namespace quirna::utf8

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/encoding/cp932_utf8.h"
 #include "core/encoding/piece_codec.h"
 #include "core/encoding/text_encoding.h"
 
@@ -252,6 +253,31 @@ TEST(JapaneseEncodings, CountWhatTheyCannotHold) {
         EXPECT_EQ(encoded.bytes, c.bytes) << c.text.toStdString();
         EXPECT_EQ(encoded.unmappable, c.unmappable) << c.text.toStdString();
         EXPECT_EQ(countUnmappable(c.text, c.encoding), c.unmappable);
+    }
+}
+
+// The encoders take eight ASCII characters at a time: a long text, ill-formed bytes, shifts and
+// JIS X 0201 Roman among its ASCII, gives the bytes and the count that pieces of three bytes give
+// (each character then on its own).
+TEST(JapaneseEncodings, LongTextsEncodeAsCharacterByCharacter) {
+    const QByteArray utf8 = QByteArray("2024-05-01 12:00:00 [INFO] ") +
+                            "\xE6\x8E\xA5\xE7\xB6\x9A abcdefgh\x1B(Bijklmnop\x0Eqrst" +
+                            "\xC2\xA5uvwxyzABCD\xFF"
+                            "EFGHIJKL\xE2\x80\xBEMNOPQRSTU\xED\xA0\x80V" +
+                            "\xF0\x9F\x98\x80WXYZ0123456789\xEF\xBD\xB1 tail";
+    for (const TextEncoding encoding : {TextEncoding::EucJp, TextEncoding::Iso2022Jp,
+                                        TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        for (qsizetype start = 0; start < 8; ++start) {
+            const QByteArrayView text = QByteArrayView(utf8).sliced(start);
+            QByteArray whole, inPieces;
+            const qsizetype lostWhole = encodeUtf8InPieces(
+                text, encoding, text.size(), [&](QByteArray& piece, qsizetype) { whole += piece; });
+            const qsizetype lostInPieces = encodeUtf8InPieces(
+                text, encoding, 3, [&](QByteArray& piece, qsizetype) { inPieces += piece; });
+            EXPECT_EQ(whole, inPieces) << encodingName(encoding).toStdString() << " from " << start;
+            EXPECT_EQ(lostWhole, lostInPieces);
+            EXPECT_GT(lostWhole, 0);
+        }
     }
 }
 
