@@ -30,9 +30,8 @@ qint64 EstimateDocumentUtf8Bytes(ChunkedFileReader& file, std::optional<TextEnco
 
 namespace {
 
-// The decoder as it stands before its finish goes into `end`, without callbacks.
-// Bytes the file gains later go on in the encoding the file has now: the kept decoder takes
-// ill-formed UTF-8 as U+FFFD.
+// The decoder as it stands before its finish goes into `end`, without callbacks. Bytes the file
+// gains later go on in the encoding it has now: the kept decoder takes ill-formed UTF-8 as U+FFFD.
 void keepEnd(ChunkedFileReader& file, const DocumentDecoder& decoder, FileHasher& hasher,
              DocumentFileEnd& end) {
     end.identity = IdentityOfHashedFile(StatOpenFile(file.handle()), hasher);

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/piece_codec.h"
 
-#include "core/encoding/ascii_word.h"
 #include "core/encoding/utf16_blocks.h"
 #include "core/encoding/utf8_sequence.h"
 
 #include <algorithm>
-
-#include <cstdint>
 #include <cstring>
 
 namespace quirna {

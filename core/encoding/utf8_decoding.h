@@ -31,9 +31,10 @@ class ToUtf8Decoder {
     QByteArrayView decode(QByteArrayView piece, QByteArray& scratch);
     // The input has ended: what is left of an unfinished character.
     QByteArrayView finish(QByteArray& scratch);
-    // UTF-8 only: from now on a sequence that is not well-formed (one cut short at the finish
-    // too) throws IllFormedUtf8 rather than becoming U+FFFD. For a text taken for UTF-8 before
-    // all of it was seen, which may turn out to be in another encoding.
+    // UTF-8 only: from now on a sequence that is not well-formed throws IllFormedUtf8 rather
+    // than becoming U+FFFD (at the finish, one that the end cut short stays U+FFFD, see
+    // isCutUtf8Sequence). For a text taken for UTF-8 before all of it was seen, which may turn
+    // out to be in another encoding.
     void refuseIllFormed(bool refuse) { refuse_ = refuse; }
 
   private:
