@@ -63,7 +63,7 @@ class Recovery {
 
   private:
     bool rebuild(const QString& path, const JournalContents& contents);
-    void show(const QByteArray& text, const JournalRecord& base);
+    void show(TextLoad& load, const JournalRecord& base);
     void offerTypedTexts(const QString& path, const JournalContents& contents,
                          const QString& reason);
     bool saveTypedTexts(const QByteArray& texts);
@@ -111,7 +111,7 @@ bool Recovery::offer(const QString& path, bool failedBefore) {
 // start does not try again.
 bool Recovery::rebuild(const QString& path, const JournalContents& contents) {
     WriteOwnLock(path, true);
-    QByteArray text;
+    std::unique_ptr<TextLoad> text;
     try {
         text = ReplayJournal(ui_, files_, contents);
     } catch (const JournalMismatch& mismatch) {
@@ -129,19 +129,15 @@ bool Recovery::rebuild(const QString& path, const JournalContents& contents) {
                         msg::kOkOnly);
         return false;
     }
-    show(text, contents.records.front());
+    show(*text, contents.records.front());
     WriteOwnLock(path, false);
     return true;
 }
 
 // The rebuilt text as a document of its own, changed and unsaved, saved back to its file by
 // Save.
-void Recovery::show(const QByteArray& text, const JournalRecord& base) {
-    {
-        const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(text.size());
-        load->Append(text);
-        load->Commit();
-    }
+void Recovery::show(TextLoad& load, const JournalRecord& base) {
+    load.Commit();
     state_.encoding = base.encoding;
     if (base.origin == JournalOrigin::New) {
         state_.filePathHoldsDocument = false;

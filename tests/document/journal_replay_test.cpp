@@ -28,6 +28,15 @@ QByteArray fileIn(TextEncoding encoding, const QString& text) {
     return byteOrderMark(encoding).toByteArray() + encodeText(text, encoding).bytes;
 }
 
+// The text the journal's replay shows, on services with a text area of their own.
+QByteArray replayed(const QString& programFolder, RecordFiles& files,
+                    const JournalContents& journal) {
+    FakeUiServices ui;
+    ui.programFolder = programFolder;
+    ReplayJournal(ui, files, journal)->Commit();
+    return ui.TextUtf8().toByteArray();
+}
+
 // An editor whose journal the test drives as the text area would, with a model of the history's
 // documents to say what the text must be.
 struct JournalSession : DocumentSession {
@@ -84,11 +93,7 @@ struct JournalSession : DocumentSession {
         journalBytes = ReadBytes(work.journalPath());
         return ReadJournal(journalBytes);
     }
-    QByteArray replay() {
-        FakeUiServices replayUi;
-        replayUi.programFolder = dir.path();
-        return ReplayJournal(replayUi, files, journal());
-    }
+    QByteArray replay() { return replayed(dir.path(), files, journal()); }
     QByteArray journalBytes;
 };
 
@@ -267,7 +272,7 @@ TEST(JournalRecovery, YesRebuildsTheDocumentChangedAndUnsaved) {
     EXPECT_FALSE(ReadLock(journal)->replaying);
     next.work.TextInserted(0, "!");
     const QByteArray bytes = ReadBytes(journal);
-    EXPECT_EQ(ReplayJournal(next.ui, next.files, ReadJournal(bytes)), "!" + s.text());
+    EXPECT_EQ(replayed(s.dir.path(), next.files, ReadJournal(bytes)), "!" + s.text());
 }
 
 TEST(JournalRecovery, NoRemovesAndCancelKeeps) {

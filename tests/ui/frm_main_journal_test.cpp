@@ -35,7 +35,8 @@ class WindowJournal : public ::testing::Test {
         FakeUiServices ui;
         ui.programFolder = scratch.path();
         RecordFiles files;
-        return ReplayJournal(ui, files, ReadJournal(bytes));
+        ReplayJournal(ui, files, ReadJournal(bytes))->Commit();
+        return ui.TextUtf8().toByteArray();
     }
 
     void expectReplayShowsTheText(const char* step) {
