@@ -342,7 +342,7 @@ QByteArray recoveredHash(const QString& folder, bool saved, const QByteArray& jo
     ui.programFolder = scratch.path();
     RecordFiles files;
     try {
-        ReplayJournal(ui, files, contents)->Commit();
+        ReplayJournal(ui, files, contents).text->Commit();
         return hashHex(ui.utf8);
     } catch (const JournalMismatch& mismatch) {
         detail = mismatch.reason();

@@ -71,6 +71,9 @@ class Documents {
     // The shown document as the text area's next one.
     std::unique_ptr<TextLoad> takeShown(UiServices& ui);
 
+    // The document's encoding: the base's, or the one chosen since.
+    TextEncoding encoding = TextEncoding::Cp932;
+
   private:
     std::vector<std::optional<EditedText>> texts_;
     std::size_t shown_ = 0;
@@ -348,6 +351,9 @@ void applyEdit(Documents& documents, const JournalRecord& record) {
     case JournalKind::Collapse:
         documents.collapse();
         break;
+    case JournalKind::Encoding:
+        documents.encoding = record.encoding;
+        break;
     case JournalKind::Base:
     case JournalKind::Rewrite:
     case JournalKind::Saving:
@@ -371,8 +377,8 @@ void applyEdits(UiServices& ui, Documents& documents, const JournalContents& jou
     });
 }
 
-// The record after which the shown text no longer changes (Collapse and Saving leave it as it
-// is); 0 for the base.
+// The record after which the shown text no longer changes (Collapse, Saving and Encoding leave
+// it as it is); 0 for the base.
 std::size_t lastChange(const JournalContents& journal) {
     for (std::size_t i = journal.records.size(); i-- > 1;) {
         switch (journal.records[i].kind) {
@@ -385,6 +391,7 @@ std::size_t lastChange(const JournalContents& journal) {
         case JournalKind::Base:
         case JournalKind::Collapse:
         case JournalKind::Saving:
+        case JournalKind::Encoding:
             break;
         }
     }
@@ -393,13 +400,14 @@ std::size_t lastChange(const JournalContents& journal) {
 
 } // namespace
 
-std::unique_ptr<TextLoad> ReplayJournal(UiServices& ui, RecordFiles& files,
-                                        const JournalContents& journal) {
+RecoveredDocument ReplayJournal(UiServices& ui, RecordFiles& files,
+                                const JournalContents& journal) {
     if (!journal.valid)
         throw JournalMismatch(QStringLiteral("記録が壊れています。"));
     const JournalRecord& base = journal.records.front();
     const std::size_t last = lastChange(journal);
     Documents documents;
+    documents.encoding = base.encoding;
     documents.set(base.index, readBase(ui, base));
     std::size_t next = 1;
     while (next < journal.records.size()) {
@@ -409,12 +417,12 @@ std::unique_ptr<TextLoad> ReplayJournal(UiServices& ui, RecordFiles& files,
         if (end > next)
             applyEdits(ui, documents, journal, next, end);
         if (end < journal.records.size()) {
-            replayRewrite(ui, files, base.encoding, documents, journal.records[end],
+            replayRewrite(ui, files, documents.encoding, documents, journal.records[end],
                           end == last ? ResultPlace::TextArea : ResultPlace::Replay);
         }
         next = end + 1;
     }
-    return documents.takeShown(ui);
+    return RecoveredDocument{documents.takeShown(ui), documents.encoding};
 }
 
 bool JournalWorkWasSaved(const JournalContents& journal) {

@@ -63,6 +63,8 @@ SampleJournal sampleJournal() {
     add();
     encoder.saving(ContentHash("saved"), TextEncoding::Utf8Bom, QStringLiteral("/b.txt"));
     add();
+    encoder.encoding(TextEncoding::EucJp);
+    add();
     return sample;
 }
 
@@ -72,7 +74,7 @@ TEST(Journal, RecordsComeBackAsWritten) {
     ASSERT_TRUE(contents.valid);
     EXPECT_FALSE(contents.damaged);
     EXPECT_EQ(contents.goodBytes, sample.bytes.size());
-    ASSERT_EQ(contents.records.size(), 8u);
+    ASSERT_EQ(contents.records.size(), 9u);
     const JournalRecord& base = contents.records[0];
     EXPECT_EQ(base.origin, JournalOrigin::Opened);
     EXPECT_EQ(base.encoding, TextEncoding::Utf8);
@@ -98,6 +100,8 @@ TEST(Journal, RecordsComeBackAsWritten) {
     EXPECT_EQ(contents.records[7].textHash, ContentHash("saved"));
     EXPECT_EQ(contents.records[7].encoding, TextEncoding::Utf8Bom);
     EXPECT_EQ(contents.records[7].path, QStringLiteral("/b.txt"));
+    EXPECT_EQ(contents.records[8].kind, JournalKind::Encoding);
+    EXPECT_EQ(contents.records[8].encoding, TextEncoding::EucJp);
 }
 
 TEST(Journal, TypedCharacterTakesFewBytes) {
