@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/edited_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace quirna {
 
 namespace {
 
-// More pieces than this are applied at once: finding a piece, and making room for one, cost in
-// proportion to their number, and applying them costs one pass over the text.
-constexpr std::size_t kMostPieces = 4096;
+// Finding a piece and making room for one cost in proportion to the pieces kept, applying them
+// costs a pass over the text: the pieces kept grow with the square root of the text's size,
+// which keeps the two in balance (some 16,000 for a gigabyte), and never fewer than this.
+constexpr std::size_t kFewestMostPieces = 4096;
+
+std::size_t mostPieces(qint64 textBytes) {
+    return std::max(kFewestMostPieces, std::size_t(std::sqrt(double(textBytes)) / 2));
+}
 
 } // namespace
 
@@ -147,7 +154,7 @@ bool EditedText::endsAdded(std::size_t index) const {
 }
 
 void EditedText::applyWhenMany() {
-    if (pieces_.size() > kMostPieces)
+    if (pieces_.size() > mostPieces(size_))
         apply();
 }
 
