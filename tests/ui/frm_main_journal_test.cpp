@@ -224,5 +224,25 @@ TEST_F(WindowJournal, ClosingWithNoRemovesIt) {
     EXPECT_FALSE(QFile::exists(LockPathOf(path)));
 }
 
+// A journal that cannot be written is said once, in a message box once the key has been handled,
+// and typing goes on.
+TEST(WindowJournalFailure, IsSaidOnceAndTypingGoesOn) {
+    QTemporaryDir program;
+    WriteBytes(program.filePath(QStringLiteral("recovery")), "not a folder");
+    RealWindow w(program.path());
+    w.showWithFocusInText();
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
+    QTest::keyClicks(&w.text(), QStringLiteral("abc"));
+    QTest::qWait(200);
+    QTest::keyClicks(&w.text(), QStringLiteral("de"));
+    QTest::qWait(200);
+    EXPECT_EQ(w.text().textUtf8(), QByteArrayView("abcde"));
+    EXPECT_TRUE(w.window->unsavedWork().journalPath().isEmpty());
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.boxes[0].text.contains(QStringLiteral("異常終了すると失われる")));
+    EXPECT_EQ(answers.unexpected, 0);
+}
+
 } // namespace
 } // namespace quirna::test
