@@ -4,9 +4,8 @@
 #include "core/content_hash.h"
 #include "core/journal_writer.h"
 #include "core/recovery_files.h"
-#include "document/mdl_function.h"
-
 #include "core/ui_services.h"
+#include "document/mdl_function.h"
 
 #include <QDateTime>
 #include <QFile>
