@@ -29,15 +29,17 @@ class RewriteOutput {
     // last line that has no line end.
     void addLines(QByteArrayView lines);
     // What was added so far was built from the text's first inputDone bytes: hands it on once
-    // it makes a piece.
+    // it makes a piece, or, the first time, once it tells enough of the whole text's size to
+    // begin the load (whose room Scintilla takes first, a good part of its whole time).
     void reached(qsizetype inputDone) {
-        if (pending_.size() >= kPieceBytes)
+        if (pending_.size() >= kPieceBytes || (estimate_ == 0 && inputDone >= kEstimateFrom))
             handOn(inputDone);
     }
     // The load with every byte appended (begun now if nothing was handed on yet).
     std::unique_ptr<TextLoad> finish();
 
     static constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
+    static constexpr qsizetype kEstimateFrom = qsizetype(1) * 1024 * 1024;
 
   private:
     void handOn(qsizetype inputDone);
