@@ -55,5 +55,33 @@ TEST(LineRewrites, ReplaceOverManyBlocksBeginsOneLoadWithRoomForTheWhole) {
     EXPECT_LE(sizeHint, expected.size() + expected.size() / 50);
 }
 
+// Lines kept only past the first megabytes: the load is not begun on an estimate from a start
+// that kept nothing, which would leave Scintilla to grow its buffer again and again.
+TEST(LineRewrites, KeepingLinesOnlyLaterBeginsTheLoadWithRoomForThem) {
+    QByteArray text, expected;
+    for (int line = 0; line < 200000; ++line) {
+        const QByteArray bytes = line > 150000 && line % 3 == 0 ? "2024 ERROR 接続できません\r\n"
+                                                                : "2024 INFO 接続しました\r\n";
+        text += bytes;
+        if (bytes.contains("ERROR"))
+            expected += bytes;
+    }
+    QByteArray kept;
+    qsizetype sizeHint = 0;
+    RewriteOutput output(
+        [&](qsizetype hint) {
+            sizeHint = hint;
+            return std::make_unique<KeptLoad>(kept);
+        },
+        text.size());
+    const TextSearch search(QStringLiteral("error"), SearchOptions{});
+    NeverCancelled progress;
+    EXPECT_EQ(FilterLines(search, text, true, output, progress), 16666);
+    output.finish();
+    EXPECT_TRUE(kept == expected);
+    EXPECT_GE(sizeHint, expected.size());
+    EXPECT_LE(sizeHint, expected.size() + expected.size() / 50);
+}
+
 } // namespace
 } // namespace quirna
