@@ -9,8 +9,9 @@
 // each undone before the next, against grep and sed on the same text written out as UTF-8
 // (LC_ALL=C.UTF-8). ImeKey, one key of an input method's composition at the end of the opened
 // log, is set against the same on a 1 MB log.
-//   e2e_bench [runs] [megabytes...] [encodings...]
-//   (default: 1 run; 1 10 100; CP932; e.g. e2e_bench 1 100 1000 EUC-JP ISO-2022-JP UTF-16LE)
+//   e2e_bench [runs] [megabytes...] [encodings...] [steps...]
+//   (default: 1 run; 1 10 100; CP932; every step; e.g. e2e_bench 1 100 1000 EUC-JP UTF-16LE, or
+//   e2e_bench 1 1000 Replace Keep for Open and those steps alone, ImeKey naming that one)
 // A log in another encoding than CP932 is the CP932 log converted by iconv (characters that
 // encoding lacks dropped), set against iconv from and to that encoding; the time detection takes
 // on it is set against Open's.
@@ -76,6 +77,15 @@ enum Step {
 const char* const kStepNames[kStepCount] = {"Open", "Save",  "Reverse", "Tailcut", "Lineins",
                                             "Find", "Count", "CountCI", "Regex",   "Replace",
                                             "Keep", "Drop",  "GotoLine"};
+
+// The steps asked for on the command line (Open always runs: the others need its text), and
+// whether ImeKey was; all of them when none was named.
+std::array<bool, kStepCount> gStepsRun;
+bool gImeKeyRun = true;
+
+bool stepRuns(int step) {
+    return gStepsRun[size_t(step)];
+}
 
 // The searches, on the phrases of log_generator.cpp.
 const char* const kAbsent = "見つからない文字列";
@@ -193,6 +203,8 @@ template <typename F> StepFigures measureStep(F&& step) {
 template <typename Run, typename After>
 void timeBeside(ChildFigures& figures, Step step, const QByteArray& command, int tries, Run&& run,
                 After&& after) {
+    if (!stepRuns(step))
+        return;
     const int tool = goalToolOf(step);
     double bestTool = 1e30;
     for (int attempt = 0; attempt < tries; ++attempt) {
@@ -246,7 +258,8 @@ void runSearches(ScriptedQtUi& ui, TextArea& textArea, const QString& textPath,
     count(kCountCI, kFoldedWord, false);
     count(kRegex, kRegexPattern, true);
     ui.promptAnswer = QString::number(std::min<qint64>(kGotoLineNumber, ui.LineCount()));
-    figures.steps[kGotoLine] = measureStep([&] { GoToLine(ui); });
+    if (stepRuns(kGotoLine))
+        figures.steps[kGotoLine] = measureStep([&] { GoToLine(ui); });
     search.text = QString::fromUtf8(kReplacedWord);
     search.replacement = QString::fromUtf8(kReplacement);
     timeBeside(
@@ -326,20 +339,26 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
     figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
     if (figures.textBytes > 0)
         writeText(ui, textPathFor(logPath));
-    figures.imeKey = measureImeKey(*textArea);
-    const QString savedPath = folder + QStringLiteral("/saved.txt");
-    figures.steps[kSave] = measureStep([&] {
-        ui.nextPath = savedPath;
-        commands.subSave(1);
-    });
-    figures.savedBytes = QFile(savedPath).size();
-    QFile::remove(savedPath);
+    if (gImeKeyRun)
+        figures.imeKey = measureImeKey(*textArea);
+    if (stepRuns(kSave)) {
+        const QString savedPath = folder + QStringLiteral("/saved.txt");
+        figures.steps[kSave] = measureStep([&] {
+            ui.nextPath = savedPath;
+            commands.subSave(1);
+        });
+        figures.savedBytes = QFile(savedPath).size();
+        QFile::remove(savedPath);
+    }
     if (figures.textBytes > 0)
         runSearches(ui, *textArea, textPathFor(logPath), folder + QStringLiteral("/found.txt"),
                     figures);
-    figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
-    figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
-    figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
+    if (stepRuns(kReverse))
+        figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
+    if (stepRuns(kTailcut))
+        figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
+    if (stepRuns(kLineins))
+        figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
     return figures;
 }
 
@@ -364,11 +383,18 @@ std::array<double, kToolCount> timeTools(const QString& logPath, const QString& 
             " > /dev/null",
         "iconv -f UTF-8 -t " + encoding + ' ' + shellQuote(utf8Path) + " > /dev/null",
     };
-    std::array<double, kToolCount> best;
-    best.fill(1e30);
-    for (int run = 0; run < runs; ++run)
-        for (int tool = 0; tool < kFirstSearchTool; ++tool)
+    // The tools of steps that do not run are left out (their time stays 0).
+    const bool wanted[kFirstSearchTool] = {
+        true, true, true, stepRuns(kReverse) || stepRuns(kTailcut) || stepRuns(kLineins),
+        stepRuns(kSave)};
+    std::array<double, kToolCount> best{};
+    for (int tool = 0; tool < kFirstSearchTool; ++tool) {
+        if (!wanted[tool])
+            continue;
+        best[tool] = 1e30;
+        for (int run = 0; run < runs; ++run)
             best[tool] = std::min(best[tool], timeShell(commands[tool]));
+    }
     return best;
 }
 
@@ -476,7 +502,8 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs,
         figures.countWordLines = linesHolding(textPath, copyPath, kCountWord);
         figures.replacedWordLines = linesHolding(textPath, copyPath, kReplacedWord);
     }
-    figures.imeKeyOn1Mb = megabytes == 1 ? figures.editor.imeKey : imeKeyOn1Mb(folder);
+    if (gImeKeyRun)
+        figures.imeKeyOn1Mb = megabytes == 1 ? figures.editor.imeKey : imeKeyOn1Mb(folder);
     for (const QString& path : {logPath, utf8Path, copyPath, textPath})
         QFile::remove(path);
     return figures;
@@ -558,6 +585,8 @@ int goalTool(int step) {
 void printSearchMemory(const SizeFigures& size) {
     std::printf("   memory above each search step's start:");
     for (int step = kFind; step < kStepCount; ++step) {
+        if (!stepRuns(step))
+            continue;
         const StepFigures& figures = size.editor.steps[step];
         const double extra = mb(figures.peakKb - figures.beforeKb);
         const double newDocument = mb(figures.afterKb - figures.beforeKb);
@@ -599,8 +628,9 @@ void printSize(const SizeFigures& size) {
                     "are not those of a %d MB log\n",
                     size.megabytes);
     for (int tool = 0; tool < kToolCount; ++tool)
-        std::printf("   %-11s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
-                    size.tools[tool] / size.megabytes);
+        if (size.tools[tool] > 0)
+            std::printf("   %-11s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
+                        size.tools[tool] / size.megabytes);
     if (opened)
         std::printf("   searched: \"%s\" on %ld of %ld lines, \"%s\" on %ld\n", kCountWord,
                     size.countWordLines.first, size.countWordLines.second, kReplacedWord,
@@ -608,6 +638,8 @@ void printSize(const SizeFigures& size) {
     std::printf("   %-8s %8s %8s %11s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
                 "goal", "", "peak MB", "after MB");
     for (int step = 0; step < kStepCount; ++step) {
+        if (!stepRuns(step))
+            continue;
         const StepFigures& figures = size.editor.steps[step];
         const int tool = goalTool(step);
         const double goal = goals.name ? stepGoal(goals, step) : 0;
@@ -630,7 +662,8 @@ void printSize(const SizeFigures& size) {
         }
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
-    printImeKey(size, goals);
+    if (gImeKeyRun)
+        printImeKey(size, goals);
 
     const double detectionShare = size.detection / size.editor.steps[kOpen].seconds;
     std::printf("   detection %8.4f s = %.2f %% of Open", size.detection, 100 * detectionShare);
@@ -675,6 +708,8 @@ void printLinearity(const std::vector<SizeFigures>& sizes) {
     std::printf("\n== growth of s/MB from %d to %d MB (goal: about 1 or below)\n", small.megabytes,
                 large.megabytes);
     for (int step = 0; step < kStepCount; ++step) {
+        if (!stepRuns(step))
+            continue;
         const double growth = (large.editor.steps[step].seconds / large.megabytes) /
                               (small.editor.steps[step].seconds / small.megabytes);
         std::printf("   %-8s %6.2f %s\n", kStepNames[step], growth, growth <= 1.3 ? "ok" : "MISS");
@@ -688,12 +723,27 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     std::vector<int> sizes;
     std::vector<QByteArray> encodings;
+    std::vector<int> namedSteps;
+    bool imeKeyNamed = false;
     for (int arg = 2; arg < argc; ++arg) {
+        const auto name =
+            std::find_if(std::begin(kStepNames), std::end(kStepNames),
+                         [&](const char* step) { return qstrcmp(step, argv[arg]) == 0; });
         if (std::atoi(argv[arg]) > 0)
             sizes.push_back(std::atoi(argv[arg]));
+        else if (name != std::end(kStepNames))
+            namedSteps.push_back(int(name - std::begin(kStepNames)));
+        else if (qstrcmp(argv[arg], "ImeKey") == 0)
+            imeKeyNamed = true;
         else
             encodings.push_back(argv[arg]);
     }
+    const bool allSteps = namedSteps.empty() && !imeKeyNamed;
+    gStepsRun.fill(allSteps);
+    gStepsRun[kOpen] = true;
+    for (const int step : namedSteps)
+        gStepsRun[size_t(step)] = true;
+    gImeKeyRun = allSteps || imeKeyNamed;
     if (sizes.empty())
         sizes = {1, 10, 100};
     if (encodings.empty())
