@@ -9,10 +9,9 @@
 // each undone before the next, against grep and sed on the same text written out as UTF-8
 // (LC_ALL=C.UTF-8). ImeKey, one key of an input method's composition at the end of the opened
 // log, is set against the same on a 1 MB log.
-//   e2e_bench [runs] [megabytes...] [encodings...] [open-save]
-//   (default: 1 run; 1 10 100; CP932; e.g. e2e_bench 1 100 1000 EUC-JP ISO-2022-JP UTF-16LE)
-// With open-save only Open and Save run (with detection), each run of the editor between runs
-// of cat, cp and iconv both ways, so that both sides of each ratio meet about the same load.
+//   e2e_bench [runs] [megabytes...] [encodings...] [steps...]
+//   (default: 1 run; 1 10 100; CP932; every step; e.g. e2e_bench 1 100 1000 EUC-JP UTF-16LE, or
+//   e2e_bench 1 1000 Replace Keep for Open and those steps alone, ImeKey naming that one)
 // A log in another encoding than CP932 is the CP932 log converted by iconv (characters that
 // encoding lacks dropped), set against iconv from and to that encoding; the time detection takes
 // on it is set against Open's.
@@ -52,9 +51,6 @@ using namespace quirna::bench;
 
 namespace {
 
-// Only Open and Save (the "open-save" argument).
-bool gOpenSaveOnly = false;
-
 // ---- the editor's steps, in the child --------------------------------------------------------
 
 // Where the child writes the opened text for the search tools.
@@ -81,6 +77,15 @@ enum Step {
 const char* const kStepNames[kStepCount] = {"Open", "Save",  "Reverse", "Tailcut", "Lineins",
                                             "Find", "Count", "CountCI", "Regex",   "Replace",
                                             "Keep", "Drop",  "GotoLine"};
+
+// The steps asked for on the command line (Open always runs: the others need its text), and
+// whether ImeKey was; all of them when none was named.
+std::array<bool, kStepCount> gStepsRun;
+bool gImeKeyRun = true;
+
+bool stepRuns(int step) {
+    return gStepsRun[size_t(step)];
+}
 
 // The searches, on the phrases of log_generator.cpp.
 const char* const kAbsent = "見つからない文字列";
@@ -198,6 +203,8 @@ template <typename F> StepFigures measureStep(F&& step) {
 template <typename Run, typename After>
 void timeBeside(ChildFigures& figures, Step step, const QByteArray& command, int tries, Run&& run,
                 After&& after) {
+    if (!stepRuns(step))
+        return;
     const int tool = goalToolOf(step);
     double bestTool = 1e30;
     for (int attempt = 0; attempt < tries; ++attempt) {
@@ -251,7 +258,8 @@ void runSearches(ScriptedQtUi& ui, TextArea& textArea, const QString& textPath,
     count(kCountCI, kFoldedWord, false);
     count(kRegex, kRegexPattern, true);
     ui.promptAnswer = QString::number(std::min<qint64>(kGotoLineNumber, ui.LineCount()));
-    figures.steps[kGotoLine] = measureStep([&] { GoToLine(ui); });
+    if (stepRuns(kGotoLine))
+        figures.steps[kGotoLine] = measureStep([&] { GoToLine(ui); });
     search.text = QString::fromUtf8(kReplacedWord);
     search.replacement = QString::fromUtf8(kReplacement);
     timeBeside(
@@ -329,25 +337,28 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
         commands.subOpen();
     });
     figures.textBytes = ui.TextUtf8().size(); // in place: no copy to inflate the next peak
-    if (figures.textBytes > 0 && !gOpenSaveOnly)
+    if (figures.textBytes > 0)
         writeText(ui, textPathFor(logPath));
-    if (!gOpenSaveOnly)
+    if (gImeKeyRun)
         figures.imeKey = measureImeKey(*textArea);
-    const QString savedPath = folder + QStringLiteral("/saved.txt");
-    figures.steps[kSave] = measureStep([&] {
-        ui.nextPath = savedPath;
-        commands.subSave(1);
-    });
-    figures.savedBytes = QFile(savedPath).size();
-    QFile::remove(savedPath);
-    if (gOpenSaveOnly)
-        return figures;
+    if (stepRuns(kSave)) {
+        const QString savedPath = folder + QStringLiteral("/saved.txt");
+        figures.steps[kSave] = measureStep([&] {
+            ui.nextPath = savedPath;
+            commands.subSave(1);
+        });
+        figures.savedBytes = QFile(savedPath).size();
+        QFile::remove(savedPath);
+    }
     if (figures.textBytes > 0)
         runSearches(ui, *textArea, textPathFor(logPath), folder + QStringLiteral("/found.txt"),
                     figures);
-    figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
-    figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
-    figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
+    if (stepRuns(kReverse))
+        figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
+    if (stepRuns(kTailcut))
+        figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
+    if (stepRuns(kLineins))
+        figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
     return figures;
 }
 
@@ -372,12 +383,18 @@ std::array<double, kToolCount> timeTools(const QString& logPath, const QString& 
             " > /dev/null",
         "iconv -f UTF-8 -t " + encoding + ' ' + shellQuote(utf8Path) + " > /dev/null",
     };
-    std::array<double, kToolCount> best;
-    best.fill(1e30);
-    for (int run = 0; run < runs; ++run)
-        for (int tool = 0; tool < kFirstSearchTool; ++tool)
-            if (!(gOpenSaveOnly && tool == kPipeline))
-                best[tool] = std::min(best[tool], timeShell(commands[tool]));
+    // The tools of steps that do not run are left out (their time stays 0).
+    const bool wanted[kFirstSearchTool] = {
+        true, true, true, stepRuns(kReverse) || stepRuns(kTailcut) || stepRuns(kLineins),
+        stepRuns(kSave)};
+    std::array<double, kToolCount> best{};
+    for (int tool = 0; tool < kFirstSearchTool; ++tool) {
+        if (!wanted[tool])
+            continue;
+        best[tool] = 1e30;
+        for (int run = 0; run < runs; ++run)
+            best[tool] = std::min(best[tool], timeShell(commands[tool]));
+    }
     return best;
 }
 
@@ -463,30 +480,6 @@ double timeDetection(const QString& logPath) {
     }
 }
 
-// Open and Save only: the tools (at least three times) and the editor (`runs` times) taken in
-// turns, best of each.
-void measureBeside(SizeFigures& figures, const QString& logPath, const QString& utf8Path,
-                   const QString& copyPath, const QString& folder, int runs,
-                   const QByteArray& encoding) {
-    figures.tools.fill(1e30);
-    for (int run = 0; run < std::max(runs, 3); ++run) {
-        const std::array<double, kToolCount> tools =
-            timeTools(logPath, utf8Path, copyPath, 1, encoding);
-        for (int tool = 0; tool < kToolCount; ++tool)
-            figures.tools[tool] = std::min(figures.tools[tool], tools[tool]);
-        if (run >= runs)
-            continue;
-        const ChildFigures next = runEditorInChild(logPath, folder);
-        if (run == 0) {
-            figures.editor = next;
-            continue;
-        }
-        for (const Step step : {kOpen, kSave})
-            figures.editor.steps[step].seconds =
-                std::min(figures.editor.steps[step].seconds, next.steps[step].seconds);
-    }
-}
-
 SizeFigures measureSize(const QString& folder, int megabytes, int runs,
                         const QByteArray& encoding) {
     SizeFigures figures;
@@ -499,13 +492,6 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs,
     timeShell("iconv -f " + encoding + " -t UTF-8 " + shellQuote(logPath) + " > " +
               shellQuote(utf8Path));
     figures.detection = timeDetection(logPath);
-    if (gOpenSaveOnly) {
-        measureBeside(figures, logPath, utf8Path, copyPath, folder, runs, encoding);
-        QFile::remove(logPath);
-        QFile::remove(utf8Path);
-        QFile::remove(copyPath);
-        return figures;
-    }
     figures.editor = bestEditor(logPath, folder, runs);
     const bool opened = figures.editor.textBytes > 0;
     figures.tools = timeTools(logPath, utf8Path, copyPath, std::max(runs, 3), encoding);
@@ -516,7 +502,8 @@ SizeFigures measureSize(const QString& folder, int megabytes, int runs,
         figures.countWordLines = linesHolding(textPath, copyPath, kCountWord);
         figures.replacedWordLines = linesHolding(textPath, copyPath, kReplacedWord);
     }
-    figures.imeKeyOn1Mb = megabytes == 1 ? figures.editor.imeKey : imeKeyOn1Mb(folder);
+    if (gImeKeyRun)
+        figures.imeKeyOn1Mb = megabytes == 1 ? figures.editor.imeKey : imeKeyOn1Mb(folder);
     for (const QString& path : {logPath, utf8Path, copyPath, textPath})
         QFile::remove(path);
     return figures;
@@ -598,6 +585,8 @@ int goalTool(int step) {
 void printSearchMemory(const SizeFigures& size) {
     std::printf("   memory above each search step's start:");
     for (int step = kFind; step < kStepCount; ++step) {
+        if (!stepRuns(step))
+            continue;
         const StepFigures& figures = size.editor.steps[step];
         const double extra = mb(figures.peakKb - figures.beforeKb);
         const double newDocument = mb(figures.afterKb - figures.beforeKb);
@@ -638,18 +627,19 @@ void printSize(const SizeFigures& size) {
         std::printf("   Open left the text area empty (see the message above): the figures below "
                     "are not those of a %d MB log\n",
                     size.megabytes);
-    const int tools = gOpenSaveOnly ? kFirstSearchTool : kToolCount;
-    for (int tool = 0; tool < tools; ++tool)
-        if (!(gOpenSaveOnly && tool == kPipeline))
+    for (int tool = 0; tool < kToolCount; ++tool)
+        if (size.tools[tool] > 0)
             std::printf("   %-11s %8.3f s %8.4f s/MB\n", kToolNames[tool], size.tools[tool],
                         size.tools[tool] / size.megabytes);
-    if (opened && !gOpenSaveOnly)
+    if (opened)
         std::printf("   searched: \"%s\" on %ld of %ld lines, \"%s\" on %ld\n", kCountWord,
                     size.countWordLines.first, size.countWordLines.second, kReplacedWord,
                     size.replacedWordLines.first);
     std::printf("   %-8s %8s %8s %11s %6s %6s %5s %8s %8s\n", "step", "s", "s/MB", "vs", "ratio",
                 "goal", "", "peak MB", "after MB");
-    for (int step = 0; step < (gOpenSaveOnly ? kSave + 1 : kStepCount); ++step) {
+    for (int step = 0; step < kStepCount; ++step) {
+        if (!stepRuns(step))
+            continue;
         const StepFigures& figures = size.editor.steps[step];
         const int tool = goalTool(step);
         const double goal = goals.name ? stepGoal(goals, step) : 0;
@@ -672,7 +662,7 @@ void printSize(const SizeFigures& size) {
         }
         std::printf(" %8.0f %8.0f\n", mb(figures.peakKb), mb(figures.afterKb));
     }
-    if (!gOpenSaveOnly)
+    if (gImeKeyRun)
         printImeKey(size, goals);
 
     const double detectionShare = size.detection / size.editor.steps[kOpen].seconds;
@@ -694,8 +684,6 @@ void printSize(const SizeFigures& size) {
                     verdict(openPeak <= goals.openPeakMb));
     std::printf("\n");
 
-    if (gOpenSaveOnly)
-        return;
     long peak = 0;
     for (const int step : {kOpen, kSave, kReverse})
         peak = std::max(peak, size.editor.steps[step].peakKb);
@@ -719,7 +707,9 @@ void printLinearity(const std::vector<SizeFigures>& sizes) {
         return;
     std::printf("\n== growth of s/MB from %d to %d MB (goal: about 1 or below)\n", small.megabytes,
                 large.megabytes);
-    for (int step = 0; step < (gOpenSaveOnly ? kSave + 1 : kStepCount); ++step) {
+    for (int step = 0; step < kStepCount; ++step) {
+        if (!stepRuns(step))
+            continue;
         const double growth = (large.editor.steps[step].seconds / large.megabytes) /
                               (small.editor.steps[step].seconds / small.megabytes);
         std::printf("   %-8s %6.2f %s\n", kStepNames[step], growth, growth <= 1.3 ? "ok" : "MISS");
@@ -733,14 +723,27 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     std::vector<int> sizes;
     std::vector<QByteArray> encodings;
+    std::vector<int> namedSteps;
+    bool imeKeyNamed = false;
     for (int arg = 2; arg < argc; ++arg) {
+        const auto name =
+            std::find_if(std::begin(kStepNames), std::end(kStepNames),
+                         [&](const char* step) { return qstrcmp(step, argv[arg]) == 0; });
         if (std::atoi(argv[arg]) > 0)
             sizes.push_back(std::atoi(argv[arg]));
-        else if (qstrcmp(argv[arg], "open-save") == 0)
-            gOpenSaveOnly = true;
+        else if (name != std::end(kStepNames))
+            namedSteps.push_back(int(name - std::begin(kStepNames)));
+        else if (qstrcmp(argv[arg], "ImeKey") == 0)
+            imeKeyNamed = true;
         else
             encodings.push_back(argv[arg]);
     }
+    const bool allSteps = namedSteps.empty() && !imeKeyNamed;
+    gStepsRun.fill(allSteps);
+    gStepsRun[kOpen] = true;
+    for (const int step : namedSteps)
+        gStepsRun[size_t(step)] = true;
+    gImeKeyRun = allSteps || imeKeyNamed;
     if (sizes.empty())
         sizes = {1, 10, 100};
     if (encodings.empty())

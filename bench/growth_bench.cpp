@@ -123,11 +123,7 @@ void print(int megabytes, const Figures& f) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<int> sizes;
-    for (int arg = 1; arg < argc; ++arg)
-        sizes.push_back(std::atoi(argv[arg]));
-    if (sizes.empty())
-        sizes = {10, 100};
+    const std::vector<int> sizes = sizesFromArguments(argc, argv, {10, 100});
 
     QTemporaryDir folder;
     if (!folder.isValid())

@@ -342,7 +342,8 @@ QByteArray recoveredHash(const QString& folder, bool saved, const QByteArray& jo
     ui.programFolder = scratch.path();
     RecordFiles files;
     try {
-        return hashHex(ReplayJournal(ui, files, contents));
+        ReplayJournal(ui, files, contents).text->Commit();
+        return hashHex(ui.utf8);
     } catch (const JournalMismatch& mismatch) {
         detail = mismatch.reason();
     } catch (const Failure& failure) {

@@ -94,11 +94,7 @@ void print(const char* what, int megabytes, const Figures& f) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<int> sizes;
-    for (int arg = 1; arg < argc; ++arg)
-        sizes.push_back(std::atoi(argv[arg]));
-    if (sizes.empty())
-        sizes = {1, 10};
+    const std::vector<int> sizes = sizesFromArguments(argc, argv, {1, 10});
     std::printf("long lines: goal: no step freezes the window for more than a few seconds\n");
     for (const int megabytes : sizes) {
         print("one line among 4000", megabytes,

@@ -118,11 +118,7 @@ Figures measure(int megabytes) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<int> sizes;
-    for (int arg = 1; arg < argc; ++arg)
-        sizes.push_back(std::atoi(argv[arg]));
-    if (sizes.empty())
-        sizes = {1, 100};
+    const std::vector<int> sizes = sizesFromArguments(argc, argv, {1, 100});
     std::vector<Figures> measured;
     for (const int megabytes : sizes) {
         measured.push_back(runInChild<Figures>([&] { return measure(megabytes); },

@@ -126,6 +126,11 @@ bool readRecord(QByteArrayView payload, JournalRecord& record) {
         record.path = QString::fromUtf8(in.rest());
         return in.ok() && validEncoding(encoding);
     }
+    case JournalKind::Encoding: {
+        const quint8 encoding = in.u8();
+        record.encoding = TextEncoding(encoding);
+        return in.ok() && in.atEnd() && validEncoding(encoding);
+    }
     }
     return false;
 }
@@ -233,6 +238,12 @@ void JournalEncoder::saving(QByteArrayView textHash, TextEncoding encoding, cons
         u8(0);
     u8(quint8(encoding));
     bytes(path.toUtf8());
+    end();
+}
+
+void JournalEncoder::encoding(TextEncoding encoding) {
+    begin(JournalKind::Encoding);
+    u8(quint8(encoding));
     end();
 }
 

@@ -39,6 +39,7 @@ enum class JournalKind : quint8 {
     Snapshot = 6, // index, UTF-8 bytes: a document the journal had not seen, shown whole
     Collapse = 7, // only the shown document is kept; it becomes document 0
     Saving = 8,   // text hash, encoding, path: Save is about to write the shown text there
+    Encoding = 9, // encoding: the next Save writes the document in it
 };
 
 // Where the base text comes from.
@@ -62,7 +63,7 @@ enum class JournalRewrite : quint8 {
 // One record as read; the byte views point into the journal's bytes.
 struct JournalRecord {
     JournalKind kind = JournalKind::Base;
-    // Base (and Saving: encoding, path, textHash)
+    // Base (and Saving: encoding, path, textHash; Encoding: encoding)
     JournalOrigin origin = JournalOrigin::New;
     TextEncoding encoding = TextEncoding::Cp932;
     QString path;
@@ -103,6 +104,7 @@ class JournalEncoder {
     void snapshot(quint32 index, QByteArrayView utf8);
     void collapse();
     void saving(QByteArrayView textHash, TextEncoding encoding, const QString& path);
+    void encoding(TextEncoding encoding);
 
     // The framed record last built; valid until the next one.
     QByteArrayView record() const { return {buffer_.data(), qsizetype(buffer_.size())}; }

@@ -29,15 +29,20 @@ class RewriteOutput {
     // last line that has no line end.
     void addLines(QByteArrayView lines);
     // What was added so far was built from the text's first inputDone bytes: hands it on once
-    // it makes a piece.
+    // it makes a piece, or, the first time, as soon as a megabyte of the text made at least
+    // half as much, which tells the whole text's size well enough to begin the load (whose room
+    // Scintilla takes first, a good part of its whole time). A text that shrinks more, whose
+    // load is small anyway, waits for a whole piece to tell its size.
     void reached(qsizetype inputDone) {
-        if (pending_.size() >= kPieceBytes)
+        if (pending_.size() >= kPieceBytes ||
+            (estimate_ == 0 && inputDone >= kEstimateFrom && 2 * pending_.size() >= inputDone))
             handOn(inputDone);
     }
     // The load with every byte appended (begun now if nothing was handed on yet).
     std::unique_ptr<TextLoad> finish();
 
     static constexpr qsizetype kPieceBytes = qsizetype(1) * 1024 * 1024;
+    static constexpr qsizetype kEstimateFrom = qsizetype(1) * 1024 * 1024;
 
   private:
     void handOn(qsizetype inputDone);

@@ -20,6 +20,11 @@ constexpr qsizetype kBlockBytes = qsizetype(16) * 1024 * 1024;
 constexpr qsizetype kFirstBlockBytes = qsizetype(256) * 1024;
 // A half smaller than this is searched on this thread with the other half.
 constexpr qsizetype kSplitBytes = qsizetype(256) * 1024;
+// A rewrite's blocks start at this size and grow to kBlockBytes, so that the new text's first
+// piece, which tells how large the whole will be, begins the load at once: Scintilla then takes
+// the room for the new text (a fifth of the load's time) without waiting for a whole block to
+// be searched first.
+constexpr qsizetype kFirstRewriteBlockBytes = qsizetype(1) * 1024 * 1024;
 
 bool isLineStart(QByteArrayView text, qsizetype at) {
     return at == 0 || at >= text.size() || text[at - 1] == '\n' ||
@@ -174,9 +179,10 @@ void ForEachBlockOfMatches(
     BlockMatches halves[2];
     for (BlockMatches& half : halves)
         half.stride = withGroups ? 2 * (BlockMatches::kGroups + 1) : 2;
-    for (qsizetype start = 0; start < text.size();) {
+    for (qsizetype start = 0, size = kFirstRewriteBlockBytes; start < text.size();
+         size = std::min(size * 4, kBlockBytes)) {
         progress.ThrowIfCancelled();
-        const qsizetype end = lineStartFrom(text, start + kBlockBytes, text.size());
+        const qsizetype end = lineStartFrom(text, start + size, text.size());
         const QByteArrayView subject = subjectUpTo(text, end);
         halves[0].offsets.clear();
         halves[1].offsets.clear();

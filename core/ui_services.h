@@ -131,7 +131,8 @@ class UiServices {
     // Replaces the whole text with UTF-8 bytes, raising Change, within the current undo step.
     virtual void SetTextUtf8(QByteArrayView utf8);
     // A new document's text, loaded piece by piece (see TextLoad). sizeHint: the expected
-    // number of UTF-8 bytes, or -1.
+    // number of UTF-8 bytes, or -1. Like BeginTextReplace, it may be called from within
+    // RunLongWork's work.
     virtual std::unique_ptr<TextLoad> BeginTextLoad(qsizetype sizeHint);
     // A whole new text that replaces the present one as one undo step when committed. Unlike
     // every other operation here, it may be called from within RunLongWork's work.
@@ -161,8 +162,8 @@ class UiServices {
     // Meanwhile the window repaints and can be moved but takes no input, so no other command
     // can start and the text cannot change; after half a second a progress dialog shows the
     // label, a percentage and キャンセル, which asks the work to stop (WorkProgress). `work`
-    // must not call any other operation of this interface but BeginTextReplace. The default runs it
-    // at once, on this thread, never cancelled.
+    // must not call any other operation of this interface but BeginTextReplace (and
+    // BeginTextLoad, for recovery). The default runs it at once, on this thread, never cancelled.
     virtual void RunLongWork(const QString& label, const std::function<void(WorkProgress&)>& work);
 
   private:

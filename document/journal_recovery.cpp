@@ -63,7 +63,7 @@ class Recovery {
 
   private:
     bool rebuild(const QString& path, const JournalContents& contents);
-    void show(const QByteArray& text, const JournalRecord& base);
+    void show(RecoveredDocument& document, const JournalRecord& base);
     void offerTypedTexts(const QString& path, const JournalContents& contents,
                          const QString& reason);
     bool saveTypedTexts(const QByteArray& texts);
@@ -111,9 +111,9 @@ bool Recovery::offer(const QString& path, bool failedBefore) {
 // start does not try again.
 bool Recovery::rebuild(const QString& path, const JournalContents& contents) {
     WriteOwnLock(path, true);
-    QByteArray text;
+    RecoveredDocument document;
     try {
-        text = ReplayJournal(ui_, files_, contents);
+        document = ReplayJournal(ui_, files_, contents);
     } catch (const JournalMismatch& mismatch) {
         WriteOwnLock(path, false);
         offerTypedTexts(path, contents, mismatch.reason());
@@ -129,20 +129,16 @@ bool Recovery::rebuild(const QString& path, const JournalContents& contents) {
                         msg::kOkOnly);
         return false;
     }
-    show(text, contents.records.front());
+    show(document, contents.records.front());
     WriteOwnLock(path, false);
     return true;
 }
 
 // The rebuilt text as a document of its own, changed and unsaved, saved back to its file by
 // Save.
-void Recovery::show(const QByteArray& text, const JournalRecord& base) {
-    {
-        const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(text.size());
-        load->Append(text);
-        load->Commit();
-    }
-    state_.encoding = base.encoding;
+void Recovery::show(RecoveredDocument& document, const JournalRecord& base) {
+    document.text->Commit();
+    state_.encoding = document.encoding;
     if (base.origin == JournalOrigin::New) {
         state_.filePathHoldsDocument = false;
         state_.fileIdentity = FileIdentity{};

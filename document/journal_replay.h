@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/encoding/text_encoding.h"
 #include "core/journal_format.h"
 #include "core/record_files.h"
 #include "core/ui_services.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 namespace quirna {
 
@@ -24,14 +26,23 @@ class JournalMismatch : public std::exception {
     QString reason_;
 };
 
+// What a journal gives back: the text, loaded as the text area's next document and shown by
+// its Commit, and the encoding the document is to be saved in (the base's, or one chosen since).
+struct RecoveredDocument {
+    std::unique_ptr<TextLoad> text;
+    TextEncoding encoding = TextEncoding::Cp932;
+};
+
 // Rebuilds the text that the journal's records left shown: the base read (Open's reading of
 // the file, Save's bytes decoded, or the empty text) and checked against the journal, then each
-// record applied in turn. Edits go to a gap buffer of each document of the history; rewrites run
-// the transformations themselves on the replayed text, through `ui` (whose long work shows
-// progress and キャンセル), with `files` for their work file, and their results are checked
-// against the journaled hashes. Throws JournalMismatch, or Failure (Failure::kCancelled when the
-// user cancels, or a file failure).
-QByteArray ReplayJournal(UiServices& ui, RecordFiles& files, const JournalContents& journal);
+// record applied in turn. Edits go to a text of each document of the history that applies them
+// all at once when it is next read whole; rewrites run the transformations themselves on the
+// replayed text, through `ui` (whose long work shows progress and キャンセル), with `files` for
+// their work file, and their results are checked against the journaled hashes. The text is
+// loaded with ui.BeginTextLoad; the last rewrite's result goes there as it is built. Throws
+// JournalMismatch, or Failure (Failure::kCancelled when the user cancels, or a file failure); the
+// text area then stays as it was.
+RecoveredDocument ReplayJournal(UiServices& ui, RecordFiles& files, const JournalContents& journal);
 
 // Whether the work is in a file already: the journal ends with a Save whose file holds exactly
 // the text it was to write (the process ended after the file was replaced and before the

@@ -4,6 +4,7 @@
 #include "core/content_hash.h"
 #include "core/journal_writer.h"
 #include "core/recovery_files.h"
+#include "core/ui_services.h"
 #include "document/mdl_function.h"
 
 #include <QDateTime>
@@ -12,6 +13,12 @@
 namespace quirna {
 
 namespace {
+
+QString cannotJournal(const QString& folder) {
+    return QStringLiteral("変更を復元するための記録を「%1」に書けません。\n"
+                          "保存するまでの変更は、QUIRNA が異常終了すると失われるおそれがあります。")
+        .arg(folder);
+}
 
 JournalBase fileBase(JournalOrigin origin, const mdl_Function& state) {
     JournalBase base;
@@ -28,7 +35,7 @@ JournalBase fileBase(JournalOrigin origin, const mdl_Function& state) {
 
 } // namespace
 
-UnsavedWork::UnsavedWork(QString folder) : folder_(std::move(folder)) {
+UnsavedWork::UnsavedWork(QString folder, UiServices* ui) : folder_(std::move(folder)), ui_(ui) {
     known_.assign(1, true);
 }
 
@@ -38,11 +45,13 @@ UnsavedWork::~UnsavedWork() {
 
 void UnsavedWork::DocumentOpened(const mdl_Function& state) {
     shown_ = 0;
+    warned_ = false;
     rebase(fileBase(JournalOrigin::Opened, state));
 }
 
 void UnsavedWork::DocumentNew() {
     shown_ = 0;
+    warned_ = false;
     rebase(JournalBase{});
 }
 
@@ -99,7 +108,7 @@ bool UnsavedWork::ensureJournal() {
         writer_ = JournalWriter::create(path);
     } catch (...) {
         RemoveJournal(path);
-        broken_ = true;
+        fail();
         return false;
     }
     encoder_.base(base_.origin, base_.encoding, base_.path, base_.identity, base_.textHash,
@@ -110,7 +119,19 @@ bool UnsavedWork::ensureJournal() {
 
 void UnsavedWork::put() {
     if (!writer_->append(encoder_.record()))
-        broken_ = true;
+        fail();
+}
+
+// The message goes once the text area's notice has returned.
+void UnsavedWork::fail() {
+    broken_ = true;
+    if (warned_ || !ui_)
+        return;
+    warned_ = true;
+    QMetaObject::invokeMethod(
+        &notices_,
+        [ui = ui_, text = cannotJournal(folder_)] { ui->ShowMessage(text, msg::kOkOnly); },
+        Qt::QueuedConnection);
 }
 
 void UnsavedWork::Resume(const QString& journalPath, qint64 goodBytes, const JournalBase& base) {
@@ -122,7 +143,7 @@ void UnsavedWork::Resume(const QString& journalPath, qint64 goodBytes, const Jou
     try {
         writer_ = JournalWriter::resume(journalPath, goodBytes);
     } catch (...) {
-        broken_ = true;
+        fail();
         return;
     }
     WriteOwnLock(journalPath, false);
@@ -156,7 +177,7 @@ void UnsavedWork::DocumentShown(int index, const std::function<QByteArrayView()>
     } else {
         const QByteArrayView whole = text();
         if (whole.size() > kLargestJournalPayload) {
-            broken_ = true;
+            fail();
             Discard();
             return;
         }
@@ -175,6 +196,13 @@ void UnsavedWork::OtherDocumentsForgotten() {
         return;
     }
     encoder_.collapse();
+    put();
+}
+
+void UnsavedWork::EncodingChosen(TextEncoding encoding) {
+    if (!ensureJournal())
+        return;
+    encoder_.encoding(encoding);
     put();
 }
 

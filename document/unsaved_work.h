@@ -6,6 +6,7 @@
 #include "core/journal_format.h"
 #include "core/text_changes.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -14,6 +15,7 @@
 namespace quirna {
 
 class JournalWriter;
+class UiServices;
 struct mdl_Function;
 
 // Where a journal's text begins.
@@ -28,10 +30,15 @@ struct JournalBase {
 // The journal of the shown document's unsaved work. It begins at the first change after the
 // document's base (Open, Save, New) and is removed when the work is saved or dropped, so a
 // journal outlives its process only through a crash, a kill or a power cut.
+//
+// A journal that cannot be made or written stops there (editing goes on), and the user is told
+// once for the document (until the next Open or New) that unsaved work is not protected. The
+// journal is told of edits within the text area's notices, where no dialog may open, so the
+// message waits for the event loop.
 class UnsavedWork : public TextChangeListener {
   public:
-    // folder: where journals go; "" keeps none.
-    explicit UnsavedWork(QString folder);
+    // folder: where journals go; "" keeps none. ui: where the message goes; none without it.
+    explicit UnsavedWork(QString folder, UiServices* ui = nullptr);
     // The program ends normally only once the user has saved or dropped the work.
     ~UnsavedWork() override;
     UnsavedWork(const UnsavedWork&) = delete;
@@ -47,6 +54,9 @@ class UnsavedWork : public TextChangeListener {
     void DocumentSaved(const mdl_Function& state, QByteArrayView text);
     // Removes the journal; the base stays.
     void Discard();
+
+    // Another encoding was chosen for the next Save.
+    void EncodingChosen(TextEncoding encoding);
 
     // A rewrite has shown its result, the text `result`.
     void Rewritten(JournalRewrite which, QByteArrayView argument, QByteArrayView result);
@@ -69,6 +79,7 @@ class UnsavedWork : public TextChangeListener {
     void rebase(JournalBase base);
     bool ensureJournal();
     void put();
+    void fail();
     bool isKnown(quint32 index) const;
     void setKnown(quint32 index);
 
@@ -78,7 +89,10 @@ class UnsavedWork : public TextChangeListener {
     quint32 shown_ = 0;       // the history's shown document
     std::vector<bool> known_; // the documents whose text the journal can rebuild
     std::unique_ptr<JournalWriter> writer_;
-    bool broken_ = false;   // the journal could not be made or written: none till next base
+    bool broken_ = false; // the journal could not be made or written: none till next base
+    UiServices* ui_;
+    bool warned_ = false;   // the user knows that this document's journal failed
+    QObject notices_;       // posts the message; its going drops one not yet shown
     QByteArray savingHash_; // the hash DocumentSaving took, for DocumentSaved
     JournalEncoder encoder_;
 };

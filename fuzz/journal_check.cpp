@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/fuzz_checks.h"
 
-#include "core/gap_text.h"
+#include "core/edited_text.h"
 #include "core/journal_format.h"
 
 namespace quirna::fuzz {
@@ -27,7 +27,7 @@ Problems CheckJournalReader(QByteArrayView bytes) {
         (again.damaged || again.records.size() != contents.records.size()))
         problems.push_back("the whole records read differently on their own");
 
-    GapText text(QByteArray("start of the text\r\n"));
+    EditedText text(QByteArray("start of the text\r\n"));
     for (const JournalRecord& record : contents.records) {
         const qint64 before = text.size();
         if (record.kind == JournalKind::Insert) {

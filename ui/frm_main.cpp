@@ -93,7 +93,7 @@ frm_Main::~frm_Main() {
 // The text area tells the journal of every edit; the file commands tell it where the document
 // now begins.
 void frm_Main::keepJournal() {
-    unsavedWork_ = std::make_unique<UnsavedWork>(RecoveryFolder(ui_->ProgramFolder()));
+    unsavedWork_ = std::make_unique<UnsavedWork>(RecoveryFolder(ui_->ProgramFolder()), ui_);
     txtEdit_->setChangeListener(unsavedWork_.get());
     search_->setUnsavedWork(unsavedWork_.get());
     // What a growing log takes in is the file's, not unsaved work: the journal starts again
@@ -295,7 +295,10 @@ void frm_Main::watchDocumentFile() {
 void frm_Main::mnu_encoding_sub_Click(qint16 index) {
     if (const std::optional<TextEncoding> encoding = EncodingOfIndex(index))
         dispatch([this, encoding] {
+            const TextEncoding before = state_.encoding;
             EncodingCommands(*ui_, *commands_, state_).ChooseEncoding(*encoding);
+            if (state_.encoding != before)
+                unsavedWork_->EncodingChosen(state_.encoding);
         });
 }
 

@@ -49,6 +49,13 @@ double timeShell(const QByteArray& command) {
     return secondsSince(start);
 }
 
+std::vector<int> sizesFromArguments(int argc, char** argv, std::vector<int> otherwise) {
+    std::vector<int> sizes;
+    for (int arg = 1; arg < argc; ++arg)
+        sizes.push_back(std::atoi(argv[arg]));
+    return sizes.empty() ? otherwise : sizes;
+}
+
 QString writeCp932Log(const QString& folder, int megabytes) {
     const QString path = QStringLiteral("%1/log_%2MB.txt").arg(folder).arg(megabytes);
     QFile file(path);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <type_traits>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,9 @@ QByteArray shellQuote(const QString& path);
 // Runs a command line under bash with pipefail and gives its wall time; a failing command ends
 // the benchmark, since its figures would mean nothing.
 double timeShell(const QByteArray& command);
+
+// The log sizes in MB named on the command line, or `otherwise` when none is.
+std::vector<int> sizesFromArguments(int argc, char** argv, std::vector<int> otherwise);
 
 // Writes GenerateCp932Log of `megabytes` MB to FOLDER/log_<n>MB.txt and gives the path.
 QString writeCp932Log(const QString& folder, int megabytes);

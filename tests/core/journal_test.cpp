@@ -2,8 +2,8 @@
 // The journal of unsaved work: its records, the reader's handling of a damaged end, the writer,
 // the gap buffer that replays edits, and the lock files.
 #include "core/content_hash.h"
+#include "core/edited_text.h"
 #include "core/failure.h"
-#include "core/gap_text.h"
 #include "core/journal_format.h"
 #include "core/journal_writer.h"
 #include "core/program_folder.h"
@@ -63,6 +63,8 @@ SampleJournal sampleJournal() {
     add();
     encoder.saving(ContentHash("saved"), TextEncoding::Utf8Bom, QStringLiteral("/b.txt"));
     add();
+    encoder.encoding(TextEncoding::EucJp);
+    add();
     return sample;
 }
 
@@ -72,7 +74,7 @@ TEST(Journal, RecordsComeBackAsWritten) {
     ASSERT_TRUE(contents.valid);
     EXPECT_FALSE(contents.damaged);
     EXPECT_EQ(contents.goodBytes, sample.bytes.size());
-    ASSERT_EQ(contents.records.size(), 8u);
+    ASSERT_EQ(contents.records.size(), 9u);
     const JournalRecord& base = contents.records[0];
     EXPECT_EQ(base.origin, JournalOrigin::Opened);
     EXPECT_EQ(base.encoding, TextEncoding::Utf8);
@@ -98,6 +100,8 @@ TEST(Journal, RecordsComeBackAsWritten) {
     EXPECT_EQ(contents.records[7].textHash, ContentHash("saved"));
     EXPECT_EQ(contents.records[7].encoding, TextEncoding::Utf8Bom);
     EXPECT_EQ(contents.records[7].path, QStringLiteral("/b.txt"));
+    EXPECT_EQ(contents.records[8].kind, JournalKind::Encoding);
+    EXPECT_EQ(contents.records[8].encoding, TextEncoding::EucJp);
 }
 
 TEST(Journal, TypedCharacterTakesFewBytes) {
@@ -179,23 +183,42 @@ TEST(Journal, WriterFailsWithAMessageWhereItCannotWrite) {
     }
 }
 
-// Random edits against a plain byte array.
-TEST(GapTextTest, EditsMatchAPlainArray) {
+// Random edits against a plain byte array: typing on at a caret and deleting back, jumps, and
+// inserts and deletes across many pieces, the whole text asked for now and then and after more
+// pieces than are kept unapplied.
+TEST(EditedTextTest, EditsMatchAPlainArray) {
     QRandomGenerator random(7);
-    GapText text(QByteArray("start"));
-    QByteArray model("start");
-    for (int i = 0; i < 5000; ++i) {
-        const qint64 at = random.bounded(int(model.size()) + 1);
-        if (random.bounded(3) > 0) {
-            const QByteArray piece(random.bounded(1, 300), char('a' + i % 26));
+    QByteArray model(QByteArray("start\r\n").repeated(4096));
+    EditedText text(model);
+    qint64 caret = 0;
+    for (int i = 0; i < 30000; ++i) {
+        const int kind = random.bounded(20);
+        if (kind < 8) {
+            const QByteArray typed(random.bounded(1, 4), char('a' + i % 26));
+            ASSERT_TRUE(text.insert(caret, typed));
+            model.insert(caret, typed);
+            caret += typed.size();
+        } else if (kind < 11) {
+            const qint64 back = std::min<qint64>(caret, random.bounded(1, 3));
+            ASSERT_TRUE(text.erase(caret - back, back));
+            model.remove(caret - back, back);
+            caret -= back;
+        } else if (kind < 15) {
+            caret = random.bounded(int(model.size()) + 1);
+        } else if (kind < 18) {
+            const qint64 at = random.bounded(int(model.size()) + 1);
+            const QByteArray piece(random.bounded(1, 300), char('A' + i % 26));
             ASSERT_TRUE(text.insert(at, piece));
             model.insert(at, piece);
         } else {
-            const qint64 length = random.bounded(int(model.size() - at) + 1);
+            const qint64 at = random.bounded(int(model.size()) + 1);
+            const qint64 length = std::min<qint64>(random.bounded(500), model.size() - at);
             ASSERT_TRUE(text.erase(at, length));
             model.remove(at, length);
         }
-        if (i % 500 == 0) {
+        caret = std::min<qint64>(caret, model.size());
+        ASSERT_EQ(text.size(), model.size());
+        if (i == 0 || i == 777 || i == 20000) {
             ASSERT_EQ(text.view(), model);
         }
     }
@@ -203,6 +226,21 @@ TEST(GapTextTest, EditsMatchAPlainArray) {
     EXPECT_FALSE(text.erase(model.size(), 1));
     EXPECT_FALSE(text.erase(-1, 0));
     EXPECT_EQ(text.take(), model);
+}
+
+// Deleting everything, then building the text again by appends and inserts.
+TEST(EditedTextTest, EmptiedAndFilledAgain) {
+    EditedText text(QByteArray("abcdef"));
+    ASSERT_TRUE(text.insert(3, "X"));
+    ASSERT_TRUE(text.erase(0, 7));
+    EXPECT_EQ(text.size(), 0);
+    text.append("12");
+    ASSERT_TRUE(text.insert(0, "0"));
+    text.append("3");
+    EXPECT_EQ(text.view(), QByteArrayView("0123"));
+    ASSERT_TRUE(text.erase(1, 2));
+    EXPECT_EQ(text.take(), QByteArray("03"));
+    EXPECT_EQ(text.size(), 0);
 }
 
 qint64 deadProcessId() {

@@ -190,6 +190,26 @@ TEST(TextSearch, LargeTextsGiveTheSameMatchesAsOneSearch) {
               before.start);
     EXPECT_FALSE(FindFirstMatch(search, text, last.end, text.size(), progress).found());
 
+    // A rewrite's blocks, which grow from a small first one, follow each other from line start
+    // to line start, and hold every match once, in order.
+    qsizetype blockEnd = 0, blocks = 0, found = 0, lastStart = -1;
+    ForEachBlockOfMatches(search, text, false, progress,
+                          [&](qsizetype start, qsizetype end, const BlockMatches& block) {
+                              EXPECT_EQ(start, blockEnd);
+                              EXPECT_TRUE(end == text.size() || text[end - 1] == '\n');
+                              for (qsizetype m = 0; m < block.size(); ++m) {
+                                  EXPECT_GT(block.start(m), lastStart);
+                                  EXPECT_TRUE(block.start(m) >= start && block.end(m) <= end);
+                                  lastStart = block.start(m);
+                              }
+                              blockEnd = end;
+                              found += block.size();
+                              ++blocks;
+                          });
+    EXPECT_EQ(blockEnd, text.size());
+    EXPECT_GT(blocks, 1);
+    EXPECT_EQ(found, expected);
+
     CancelledAtOnce cancelled;
     EXPECT_THROW(CountMatches(search, text, cancelled), Failure);
 }

@@ -6,12 +6,18 @@
 #include "core/journal_format.h"
 #include "core/log_transformations.h"
 #include "core/recovery_files.h"
+#include "document/encoding_commands.h"
 #include "document/journal_recovery.h"
 #include "document/journal_replay.h"
 #include "document/journaled_rewrite.h"
 #include "document/unsaved_work.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +32,15 @@ QByteArray cp932(const QString& text) {
 // The file of the text in the encoding, with its mark.
 QByteArray fileIn(TextEncoding encoding, const QString& text) {
     return byteOrderMark(encoding).toByteArray() + encodeText(text, encoding).bytes;
+}
+
+// The text the journal's replay shows, on services with a text area of their own.
+QByteArray replayed(const QString& programFolder, RecordFiles& files,
+                    const JournalContents& journal) {
+    FakeUiServices ui;
+    ui.programFolder = programFolder;
+    ReplayJournal(ui, files, journal).text->Commit();
+    return ui.TextUtf8().toByteArray();
 }
 
 // An editor whose journal the test drives as the text area would, with a model of the history's
@@ -84,11 +99,7 @@ struct JournalSession : DocumentSession {
         journalBytes = ReadBytes(work.journalPath());
         return ReadJournal(journalBytes);
     }
-    QByteArray replay() {
-        FakeUiServices replayUi;
-        replayUi.programFolder = dir.path();
-        return ReplayJournal(replayUi, files, journal());
-    }
+    QByteArray replay() { return replayed(dir.path(), files, journal()); }
     QByteArray journalBytes;
 };
 
@@ -187,8 +198,56 @@ TEST(JournalReplay, ChangedBaseFileIsAMismatch) {
     s.insert(0, "typed");
     WriteBytes(s.path(QStringLiteral("log.txt")), "one\r\nTWO\r\n"); // same size
     EXPECT_THROW(s.replay(), JournalMismatch);
+    WriteBytes(s.path(QStringLiteral("log.txt")), QByteArray("one\r\nT\0O\r\n", 10)); // unreadable
+    EXPECT_THROW(s.replay(), JournalMismatch);
     QFile::remove(s.path(QStringLiteral("log.txt")));
     EXPECT_THROW(s.replay(), JournalMismatch);
+}
+
+// A journal that cannot be written: editing goes on, and the user hears of it once for the
+// document, after the edit's notice has returned. Where the folder cannot be made, and where
+// the disk fills up (a file size limit here) after the journal began.
+TEST(UnsavedWorkTest, UnwrittenJournalIsToldOnceADocument) {
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "disk full" : "folder not made");
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("file"));
+        WriteBytes(notAFolder, "x");
+        FakeUiServices ui;
+        UnsavedWork work(diskFull ? dir.filePath(QStringLiteral("recovery"))
+                                  : notAFolder + QStringLiteral("/recovery"),
+                         &ui);
+        work.DocumentNew();
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (diskFull) {
+            work.TextInserted(0, "a");
+            ASSERT_FALSE(work.journalPath().isEmpty());
+            rlimit full = before;
+            full.rlim_cur = rlim_t(QFileInfo(work.journalPath()).size());
+            ::setrlimit(RLIMIT_FSIZE, &full);
+        }
+        work.TextInserted(0, "b");
+        EXPECT_TRUE(ui.messages.empty()); // not within the text area's notice
+        work.TextInserted(0, "c");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral("異常終了すると失われる")));
+        work.TextDeleted(0, 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.messages.size(), 1u);
+        if (diskFull)
+            work.Discard();
+        else {
+            work.DocumentNew(); // another document: told again
+            work.TextInserted(0, "d");
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ui.messages.size(), 2u);
+        }
+    }
 }
 
 TEST(JournalReplay, InsertedTextsJoinTypingIntoLines) {
@@ -267,7 +326,30 @@ TEST(JournalRecovery, YesRebuildsTheDocumentChangedAndUnsaved) {
     EXPECT_FALSE(ReadLock(journal)->replaying);
     next.work.TextInserted(0, "!");
     const QByteArray bytes = ReadBytes(journal);
-    EXPECT_EQ(ReplayJournal(next.ui, next.files, ReadJournal(bytes)), "!" + s.text());
+    EXPECT_EQ(replayed(s.dir.path(), next.files, ReadJournal(bytes)), "!" + s.text());
+}
+
+// An encoding chosen for the next Save comes back with the text: chosen alone, and with edits
+// and a Reverse after it, which runs in that encoding as it did.
+TEST(JournalRecovery, ChosenEncodingComesBack) {
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited after" : "alone");
+        JournalSession s;
+        s.opened(QStringLiteral("log.txt"), cp932(QStringLiteral("b\r\na\r\n")));
+        EncodingCommands(s.ui, s.commands, s.state).ChooseEncoding(TextEncoding::Utf16LeBom);
+        s.work.EncodingChosen(s.state.encoding);
+        if (edited) {
+            s.insert(0, "日本 ");
+            s.rewrite(JournalRewrite::Reverse);
+        }
+        leaveBehind(s.work.journalPath());
+        NextStart next(s);
+        next.ui.messageAnswers.push_back(msg::kYes);
+        EXPECT_TRUE(next.offer());
+        EXPECT_EQ(next.ui.TextUtf8(), s.text());
+        EXPECT_EQ(next.state.encoding, TextEncoding::Utf16LeBom);
+        EXPECT_EQ(next.state.intDocChanged, kTrue);
+    }
 }
 
 TEST(JournalRecovery, NoRemovesAndCancelKeeps) {

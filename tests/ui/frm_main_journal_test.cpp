@@ -9,6 +9,7 @@
 #include "document/unsaved_work.h"
 #include "support/fake_ui_services.h"
 #include "support/test_files.h"
+#include "ui/encoding_menu.h"
 #include "ui/find_dialog.h"
 #include "ui/search_windows.h"
 
@@ -35,7 +36,8 @@ class WindowJournal : public ::testing::Test {
         FakeUiServices ui;
         ui.programFolder = scratch.path();
         RecordFiles files;
-        return ReplayJournal(ui, files, ReadJournal(bytes));
+        ReplayJournal(ui, files, ReadJournal(bytes)).text->Commit();
+        return ui.TextUtf8().toByteArray();
     }
 
     void expectReplayShowsTheText(const char* step) {
@@ -103,6 +105,26 @@ TEST_F(WindowJournal, EveryEditReplaysToTheTextShown) {
     EXPECT_GT(kinds[JournalKind::Insert], 10);
     EXPECT_GT(kinds[JournalKind::Delete], 2);
     EXPECT_TRUE(w.text().textUtf8().contains("--------------------"));
+}
+
+// Another encoding chosen in the menu is unsaved work of its own, and the journal gives it back.
+TEST_F(WindowJournal, ChosenEncodingIsJournaled) {
+    const QString log = w.dir.filePath(QStringLiteral("log.txt"));
+    WriteBytes(log, QByteArray("b(1)\r\na(2)\r\n"));
+    w.window->openFile(log);
+    qint16 utf8 = 0;
+    while (EncodingOfIndex(utf8) != TextEncoding::Utf8)
+        ++utf8;
+    w.window->mnu_encoding_sub_Click(utf8);
+    ASSERT_FALSE(journalPath().isEmpty());
+    FakeUiServices ui;
+    ui.programFolder = scratch.path();
+    RecordFiles files;
+    const QByteArray bytes = ReadBytes(journalPath());
+    const RecoveredDocument recovered = ReplayJournal(ui, files, ReadJournal(bytes));
+    EXPECT_EQ(recovered.encoding, TextEncoding::Utf8);
+    recovered.text->Commit();
+    EXPECT_EQ(ui.TextUtf8(), w.text().textUtf8());
 }
 
 // Replace all and the line filters take their search from the Find window's options, which the
@@ -200,6 +222,26 @@ TEST_F(WindowJournal, ClosingWithNoRemovesIt) {
     w.window->close();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(LockPathOf(path)));
+}
+
+// A journal that cannot be written is said once, in a message box once the key has been handled,
+// and typing goes on.
+TEST(WindowJournalFailure, IsSaidOnceAndTypingGoesOn) {
+    QTemporaryDir program;
+    WriteBytes(program.filePath(QStringLiteral("recovery")), "not a folder");
+    RealWindow w(program.path());
+    w.showWithFocusInText();
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
+    QTest::keyClicks(&w.text(), QStringLiteral("abc"));
+    QTest::qWait(200);
+    QTest::keyClicks(&w.text(), QStringLiteral("de"));
+    QTest::qWait(200);
+    EXPECT_EQ(w.text().textUtf8(), QByteArrayView("abcde"));
+    EXPECT_TRUE(w.window->unsavedWork().journalPath().isEmpty());
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.boxes[0].text.contains(QStringLiteral("異常終了すると失われる")));
+    EXPECT_EQ(answers.unexpected, 0);
 }
 
 } // namespace
