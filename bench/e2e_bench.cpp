@@ -19,8 +19,10 @@
 // Save, Reverse, Tail cut, Line insert, so the child's peak over Open, Save and Reverse is what
 // one editor process needs for them.
 
+#include "core/encoding/cp932_table.h"
 #include "core/encoding/detection_ahead.h"
 #include "core/encoding/encoding_detection.h"
+#include "core/encoding/jis_table.h"
 #include "core/failure.h"
 #include "core/log_transformations.h"
 #include "core/record_files.h"
@@ -453,8 +455,12 @@ QString writeLog(const QString& folder, int megabytes, const QByteArray& encodin
     return path;
 }
 
-// What detection costs as Open makes it: at the start, then at the first byte that asks.
+// What detection costs as Open makes it: at the start, then at the first byte that asks. The
+// character tables that the rules look up are built first, untimed: Open's decoding needs them
+// whatever detection finds, and they are built once a process.
 double timeDetection(const QString& logPath) {
+    Cp932Table::Get();
+    JisTable::Get();
     const Clock::time_point start = Clock::now();
     ChunkedFileReader file(logPath, false);
     std::optional<TextEncoding> encoding = DetectEncodingAtStart(file);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/encoding_detection.h"
 
+#include "core/encoding/ascii_word.h"
 #include "core/encoding/cp932_table.h"
 #include "core/encoding/jis_table.h"
 #include "core/encoding/utf8_decoding.h"
@@ -82,12 +83,22 @@ int eucWeight(uchar lead) {
     return -1; // Greek, Cyrillic, box drawing, NEC's row
 }
 
+// The first byte at or after `at` and before `end` that is not ASCII, or `end`: most of a log
+// is ASCII, which both readings pass over eight bytes at a time.
+qsizetype skipAscii(const uchar* p, qsizetype at, qsizetype end) {
+    while (end - at >= 8 && IsAsciiWord(p + at))
+        at += 8;
+    while (at < end && p[at] < 0x80)
+        ++at;
+    return at;
+}
+
 // EUC-JP up to `end`; a sequence cut short by `end` waits, unless the bytes end there.
 void readEucJp(const uchar* p, qsizetype end, qsizetype size, Reading& r) {
     while (r.at < end) {
         const uchar lead = p[r.at];
         if (lead < 0x80) {
-            ++r.at;
+            r.at = skipAscii(p, r.at, end);
             continue;
         }
         const int length = lead == 0x8F ? 3 : 2;
@@ -160,7 +171,7 @@ void readCp932(const uchar* p, qsizetype end, qsizetype size, Reading& r) {
     while (r.at < end) {
         const uchar byte = p[r.at];
         if (byte < 0x80) {
-            ++r.at;
+            r.at = skipAscii(p, r.at, end);
             continue;
         }
         if (inRange(byte, 0xA1, 0xDF)) {
