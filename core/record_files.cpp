@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quirna {
@@ -25,12 +26,23 @@ struct RecordFiles::OpenFile {
     // in place at the close, once the disk is known to hold all of it.
     std::optional<QByteArray> inPlace;
     bool writeFailed = false; // a failed write is never committed
+    qint64 written = 0;       // bytes written to `writer`
+    qint64 sentToDisk = 0;    // of them, those whose writeback has been started
 
     bool isWriting() const { return writer || scratch || inPlace; }
     FieldReader reader;
 };
 
 namespace {
+
+// A durable file's bytes start on their way to the disk every few megabytes, so that the disk
+// writes while the rest is encoded and the sync at the close waits for the last stretch only.
+constexpr qint64 kWritebackBytes = 8 * 1024 * 1024;
+
+// Only a hint: a failure shows at the sync before the commit.
+void startWriteback(int fd, qint64 from, qint64 to) {
+    ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+}
 
 Failure badHandle(RecordFiles::Handle handle, const QString& why) {
     return Failure(Failure::kBadFileNumber,
@@ -260,8 +272,15 @@ void RecordFiles::write(OpenFile& openFile, QByteArrayView bytes) {
         error = openFile.scratch->write(bytes);
     } else {
         errno = 0;
-        if (openFile.writer->write(bytes.data(), bytes.size()) != bytes.size())
+        if (openFile.writer->write(bytes.data(), bytes.size()) != bytes.size()) {
             error = errno != 0 ? errno : EIO;
+        } else {
+            openFile.written += bytes.size();
+            if (openFile.written - openFile.sentToDisk >= kWritebackBytes) {
+                startWriteback(openFile.writer->handle(), openFile.sentToDisk, openFile.written);
+                openFile.sentToDisk = openFile.written;
+            }
+        }
     }
     if (error == 0)
         return;
