@@ -5,6 +5,7 @@
 #include "core/encoding/utf8_decoding.h"
 #include "core/failure.h"
 #include "support/test_files.h"
+#include "support/work_progress_doubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +17,11 @@ using namespace quirna;
 
 namespace {
 
-class Uncancelled : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
-
 // What Open shows for the file now, with how its reading ended.
 QByteArray openFile(const QString& path, DocumentFileEnd& end) {
     ChunkedFileReader file(path, true);
     QByteArray text;
-    Uncancelled progress;
+    test::NeverCancelled progress;
     ReadDocument(
         file, [&text](QByteArrayView piece) { text += piece; }, progress, 7, kOverlapFromBytes,
         &end);
@@ -67,7 +62,7 @@ TEST(ReadGrowth, EveryCorpusFileGrownGivesTheTextOfTheWhole) {
                 file.write(bytes.sliced(cut));
                 file.close();
 
-                Uncancelled progress;
+                test::NeverCancelled progress;
                 const std::optional<DocumentGrowth> growth =
                     ReadGrowth(path, end.identity, end.continuation, progress);
                 ASSERT_TRUE(growth.has_value());
@@ -97,7 +92,7 @@ TEST(ReadGrowth, AnotherFileUnderTheNameIsNoGrowth) {
     openFile(path, end);
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".1")));
     test::WriteBytes(path, "a\r\nb\r\nc\r\n");
-    Uncancelled progress;
+    test::NeverCancelled progress;
     EXPECT_FALSE(ReadGrowth(path, end.identity, end.continuation, progress).has_value());
 }
 

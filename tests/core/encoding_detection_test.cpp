@@ -5,6 +5,7 @@
 #include "core/utf8_lines.h"
 
 #include "support/test_files.h"
+#include "support/work_progress_doubles.h"
 
 #include <QTemporaryDir>
 
@@ -13,12 +14,6 @@
 using namespace quirna;
 
 namespace {
-
-class Unwatched : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
 
 // A text as a file of that encoding, byte-order mark included.
 QByteArray fileBytes(const QString& text, TextEncoding encoding) {
@@ -83,14 +78,14 @@ class DetectionCorpus : public ::testing::Test {
         TextEncoding detected;
         {
             ChunkedFileReader file(path, true);
-            Unwatched progress;
+            test::NeverCancelled progress;
             detected = ReadDocument(
                 file, [&read](QByteArrayView piece) { read += piece; }, progress, 4096);
         }
         EXPECT_EQ(detected, expected);
         EXPECT_EQ(QString::fromUtf8(read) + QStringLiteral("\r\n"), text);
         RecordFiles files;
-        Unwatched progress;
+        test::NeverCancelled progress;
         const QString saved = dir_.filePath(QStringLiteral("saved.txt"));
         EXPECT_EQ(
             PrintUtf8Line(files, files.OpenForWriting(saved, detected), read, detected, progress),
@@ -212,7 +207,7 @@ TEST(Detection, ALogCutInsideItsLastCharacterKeepsItsEncoding) {
         EXPECT_TRUE(decoded.endsWith(QChar(0xFFFD))) << decoded.toStdString();
         test::WriteBytes(path, bytes);
         ChunkedFileReader file(path, true);
-        Unwatched progress;
+        test::NeverCancelled progress;
         QByteArray read;
         EXPECT_EQ(ReadDocument(
                       file, [&read](QByteArrayView piece) { read += piece; }, progress, 5),

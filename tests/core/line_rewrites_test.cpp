@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/line_rewrites.h"
+#include "support/work_progress_doubles.h"
 
 #include <gtest/gtest.h>
 
 namespace quirna {
 namespace {
-
-class NeverCancelled : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
 
 // A load that keeps what it is given.
 class KeptLoad : public TextLoad {
@@ -46,7 +41,7 @@ TEST(LineRewrites, ReplaceOverManyBlocksBeginsOneLoadWithRoomForTheWhole) {
         text.size());
     const TextSearch search(QStringLiteral("東京"), SearchOptions{});
     const Replacement replacement(QStringLiteral("東京都"), false);
-    NeverCancelled progress;
+    test::NeverCancelled progress;
     EXPECT_EQ(ReplaceMatches(search, text, replacement, output, progress), 20000);
     output.finish();
     EXPECT_TRUE(kept == expected);
@@ -75,7 +70,7 @@ TEST(LineRewrites, KeepingLinesOnlyLaterBeginsTheLoadWithRoomForThem) {
         },
         text.size());
     const TextSearch search(QStringLiteral("error"), SearchOptions{});
-    NeverCancelled progress;
+    test::NeverCancelled progress;
     EXPECT_EQ(FilterLines(search, text, true, output, progress), 16666);
     output.finish();
     EXPECT_TRUE(kept == expected);

@@ -2,6 +2,7 @@
 #include "core/failure.h"
 #include "core/search_blocks.h"
 #include "core/text_search.h"
+#include "support/work_progress_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@
 
 namespace quirna {
 namespace {
-
-class NeverCancelled : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
-
-class CancelledAtOnce : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return true; }
-};
 
 SearchOptions plain(bool caseSensitive = false) {
     return {caseSensitive, false};
@@ -33,7 +22,7 @@ SearchOptions regex(bool caseSensitive = false) {
 std::vector<std::pair<qsizetype, qsizetype>> matches(const QString& pattern, SearchOptions options,
                                                      const QByteArray& text) {
     TextSearch search(pattern, options);
-    NeverCancelled progress;
+    test::NeverCancelled progress;
     std::vector<std::pair<qsizetype, qsizetype>> found;
     ForEachBlockOfMatches(search, text, false, progress,
                           [&](qsizetype, qsizetype, const BlockMatches& block) {
@@ -45,7 +34,7 @@ std::vector<std::pair<qsizetype, qsizetype>> matches(const QString& pattern, Sea
 
 qsizetype count(const QString& pattern, SearchOptions options, const QByteArray& text) {
     TextSearch search(pattern, options);
-    NeverCancelled progress;
+    test::NeverCancelled progress;
     return CountMatches(search, text, progress);
 }
 
@@ -179,7 +168,7 @@ TEST(TextSearch, LargeTextsGiveTheSameMatchesAsOneSearch) {
     EXPECT_EQ(count(QStringLiteral("^2024 タ"), regex(), text), expected);
     EXPECT_EQ(count(QStringLiteral("タ\\S*ト"), regex(), text), expected);
 
-    NeverCancelled progress;
+    test::NeverCancelled progress;
     TextSearch search(QStringLiteral("タイムアウト"), plain(true));
     const TextMatch first = FindFirstMatch(search, text, 1, text.size(), progress);
     EXPECT_EQ(text.indexOf(QStringLiteral("タイムアウト").toUtf8(), 1), first.start);
@@ -210,7 +199,7 @@ TEST(TextSearch, LargeTextsGiveTheSameMatchesAsOneSearch) {
     EXPECT_GT(blocks, 1);
     EXPECT_EQ(found, expected);
 
-    CancelledAtOnce cancelled;
+    test::CancelledAtOnce cancelled;
     EXPECT_THROW(CountMatches(search, text, cancelled), Failure);
 }
 

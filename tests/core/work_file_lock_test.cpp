@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "support/fake_ui_services.h"
 #include "support/test_files.h"
+#include "support/work_progress_doubles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,12 +24,6 @@ namespace {
 
 using test::FakeUiServices;
 using test::ReadBytes;
-
-class Uncancelled : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
 
 // Whether some holder other than this test has the lock now.
 bool lockIsTaken(const QString& workFile) {
@@ -57,12 +52,12 @@ class WorkFileLockTest : public ::testing::Test {
 
 // Two holders in one process: the second waits until the first lets go.
 TEST_F(WorkFileLockTest, ASecondHolderWaitsForTheFirst) {
-    Uncancelled progress;
+    test::NeverCancelled progress;
     std::optional<WorkFileLock> first;
     first.emplace(workFile(), progress);
     std::atomic<bool> secondHolds = false;
     std::thread second([&] {
-        Uncancelled waiting;
+        test::NeverCancelled waiting;
         const WorkFileLock lock(workFile(), waiting);
         secondHolds = true;
     });
@@ -75,7 +70,7 @@ TEST_F(WorkFileLockTest, ASecondHolderWaitsForTheFirst) {
 
 // A cancel while another copy works on the file changes nothing: no work file, the text as it was.
 TEST_F(WorkFileLockTest, ACancelWhileWaitingChangesNothing) {
-    Uncancelled progress;
+    test::NeverCancelled progress;
     const WorkFileLock other(workFile(), progress);
     ui.cancelLongWorkAfter = 3;
     subReverse(ui, files, TextEncoding::Cp932);

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/ui_services.h"
+
+namespace quirna::test {
+
+// Long work that nobody watches or stops.
+class NeverCancelled : public WorkProgress {
+  public:
+    void Report(qint64, qint64) override {}
+    bool CancelRequested() const override { return false; }
+};
+
+// Long work whose キャンセル was pressed before it began.
+class CancelledAtOnce : public WorkProgress {
+  public:
+    void Report(qint64, qint64) override {}
+    bool CancelRequested() const override { return true; }
+};
+
+} // namespace quirna::test
