@@ -328,6 +328,8 @@ QByteArray fileHash(const QString& folder, bool saved) {
     return hashHex(text);
 }
 
+int gJournalsWithoutWork = 0;
+
 // What the user gets back at the next start, as a hash: the journal replayed, or the file where
 // no journal was left or its work had reached the file.
 QByteArray recoveredHash(const QString& folder, bool saved, const QByteArray& journal,
@@ -335,6 +337,12 @@ QByteArray recoveredHash(const QString& folder, bool saved, const QByteArray& jo
     if (journal.isEmpty())
         return fileHash(folder, saved);
     const JournalContents contents = ReadJournal(journal);
+    // A journal killed before its base was whole, or with nothing after the base, holds no work:
+    // the next start removes it, and the file is what comes back.
+    if (!contents.valid || contents.records.size() < 2) {
+        ++gJournalsWithoutWork;
+        return fileHash(folder, saved);
+    }
     if (JournalWorkWasSaved(contents))
         return fileHash(folder, true);
     Utf8MemoryUi ui;
@@ -439,9 +447,11 @@ int runParent(int kills, quint32 seed) {
         }
         if (!kept) {
             ++tally.lost;
-            std::printf("LOST: kill %d (seed %u, %s), after step %d: %s\n", kill, childSeed,
-                        kill % 2 == 0 ? "CP932" : "UTF-8", last.step,
-                        detail.isEmpty() ? "another text" : qPrintable(detail));
+            std::printf("LOST: kill %d (seed %u, %s), after step %d: %s (journal %lld bytes, "
+                        "%lld after the step)\n",
+                        kill, childSeed, kill % 2 == 0 ? "CP932" : "UTF-8", last.step,
+                        detail.isEmpty() ? "another text" : qPrintable(detail),
+                        qint64(journal.size()), last.journalBytes);
             continue; // the folder stays for a look
         }
         QDir(folder).removeRecursively();
@@ -455,6 +465,8 @@ int runParent(int kills, quint32 seed) {
     std::printf("  of them within the step under way (some of its key presses or records): "
                 "%d\n",
                 tally.midStep);
+    std::printf("  of them with a journal that held no work yet (removed at the next start): %d\n",
+                gJournalsWithoutWork);
     std::printf("lost (another text, or none): %d\n", tally.lost);
     std::printf("child had ended its %d steps before the kill: %d\n", kChildSteps,
                 tally.finishedEarly);
