@@ -29,12 +29,6 @@ using namespace quirna::bench;
 
 namespace {
 
-class Unwatched : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
-
 template <typename F> double bestOfThree(F&& work) {
     double best = 1e30;
     for (int run = 0; run < 3; ++run) {
@@ -56,7 +50,7 @@ QString logIn(const QString& cp932Path, const QByteArray& encoding) {
 }
 
 void measure(TextArea& area, const QString& path, const QByteArray& name) {
-    Unwatched progress;
+    NeverCancelled progress;
     const double iconv = bestOfThree(
         [&] { timeShell("iconv -f " + name + " -t UTF-8 " + shellQuote(path) + " > /dev/null"); });
     const double read = bestOfThree([&] {

@@ -38,12 +38,6 @@ class WholeTextLoad : public TextLoad {
     QByteArray bytes_;
 };
 
-class NeverCancelled : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
-
 } // namespace
 
 namespace {

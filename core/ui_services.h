@@ -57,6 +57,13 @@ class WorkProgress {
     virtual bool EndCancelling() { return !CancelRequested(); }
 };
 
+// Progress of work that nobody watches or stops: it runs on the GUI thread, or checks a file.
+class NeverCancelled final : public WorkProgress {
+  public:
+    void Report(qint64, qint64) override {}
+    bool CancelRequested() const override { return false; }
+};
+
 // A whole new text for the text area, handed over piece by piece while it is decoded, so that a
 // large document never needs a second copy of itself. Append may be called from one thread other
 // than the GUI thread; Commit only from the GUI thread. Dropped without Commit, it leaves the

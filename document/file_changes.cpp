@@ -18,12 +18,6 @@ const QString kReadingGrowth = QStringLiteral("追記された行を読み込ん
 // grows by a little at a time). A larger one runs as long work, behind its progress dialog.
 constexpr qint64 kReadInPlaceBytes = qint64(4) * 1024 * 1024;
 
-class NeverCancelled : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
-
 } // namespace
 
 FileChanges::FileChanges(UiServices& ui, mdl_Function& state, FileCommands& commands)

@@ -428,11 +428,7 @@ RecoveredDocument ReplayJournal(UiServices& ui, RecordFiles& files,
 bool JournalWorkWasSaved(const JournalContents& journal) {
     if (!journal.valid || journal.records.back().kind != JournalKind::Saving)
         return false;
-    class Unwatched final : public WorkProgress {
-      public:
-        void Report(qint64, qint64) override {}
-        bool CancelRequested() const override { return false; }
-    } progress;
+    NeverCancelled progress;
     try {
         readSavedBase(journal.records.back(), progress, false);
         return true;

@@ -4,8 +4,8 @@
 #include "core/document_decoder.h"
 #include "core/encoding/utf8_decoding.h"
 #include "core/failure.h"
+#include "core/ui_services.h"
 #include "support/test_files.h"
-#include "support/work_progress_doubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ namespace {
 QByteArray openFile(const QString& path, DocumentFileEnd& end) {
     ChunkedFileReader file(path, true);
     QByteArray text;
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     ReadDocument(
         file, [&text](QByteArrayView piece) { text += piece; }, progress, 7, kOverlapFromBytes,
         &end);
@@ -62,7 +62,7 @@ TEST(ReadGrowth, EveryCorpusFileGrownGivesTheTextOfTheWhole) {
                 file.write(bytes.sliced(cut));
                 file.close();
 
-                test::NeverCancelled progress;
+                NeverCancelled progress;
                 const std::optional<DocumentGrowth> growth =
                     ReadGrowth(path, end.identity, end.continuation, progress);
                 ASSERT_TRUE(growth.has_value());
@@ -92,7 +92,7 @@ TEST(ReadGrowth, AnotherFileUnderTheNameIsNoGrowth) {
     openFile(path, end);
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".1")));
     test::WriteBytes(path, "a\r\nb\r\nc\r\n");
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     EXPECT_FALSE(ReadGrowth(path, end.identity, end.continuation, progress).has_value());
 }
 

@@ -2,10 +2,10 @@
 #include "core/document_reading.h"
 #include "core/encoding/encoding_detection.h"
 #include "core/record_files.h"
+#include "core/ui_services.h"
 #include "core/utf8_lines.h"
 
 #include "support/test_files.h"
-#include "support/work_progress_doubles.h"
 
 #include <QTemporaryDir>
 
@@ -78,14 +78,14 @@ class DetectionCorpus : public ::testing::Test {
         TextEncoding detected;
         {
             ChunkedFileReader file(path, true);
-            test::NeverCancelled progress;
+            NeverCancelled progress;
             detected = ReadDocument(
                 file, [&read](QByteArrayView piece) { read += piece; }, progress, 4096);
         }
         EXPECT_EQ(detected, expected);
         EXPECT_EQ(QString::fromUtf8(read) + QStringLiteral("\r\n"), text);
         RecordFiles files;
-        test::NeverCancelled progress;
+        NeverCancelled progress;
         const QString saved = dir_.filePath(QStringLiteral("saved.txt"));
         EXPECT_EQ(
             PrintUtf8Line(files, files.OpenForWriting(saved, detected), read, detected, progress),
@@ -207,7 +207,7 @@ TEST(Detection, ALogCutInsideItsLastCharacterKeepsItsEncoding) {
         EXPECT_TRUE(decoded.endsWith(QChar(0xFFFD))) << decoded.toStdString();
         test::WriteBytes(path, bytes);
         ChunkedFileReader file(path, true);
-        test::NeverCancelled progress;
+        NeverCancelled progress;
         QByteArray read;
         EXPECT_EQ(ReadDocument(
                       file, [&read](QByteArrayView piece) { read += piece; }, progress, 5),

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/line_rewrites.h"
-#include "support/work_progress_doubles.h"
+#include "core/ui_services.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(LineRewrites, ReplaceOverManyBlocksBeginsOneLoadWithRoomForTheWhole) {
         text.size());
     const TextSearch search(QStringLiteral("東京"), SearchOptions{});
     const Replacement replacement(QStringLiteral("東京都"), false);
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     EXPECT_EQ(ReplaceMatches(search, text, replacement, output, progress), 20000);
     output.finish();
     EXPECT_TRUE(kept == expected);
@@ -70,7 +70,7 @@ TEST(LineRewrites, KeepingLinesOnlyLaterBeginsTheLoadWithRoomForThem) {
         },
         text.size());
     const TextSearch search(QStringLiteral("error"), SearchOptions{});
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     EXPECT_EQ(FilterLines(search, text, true, output, progress), 16666);
     output.finish();
     EXPECT_TRUE(kept == expected);

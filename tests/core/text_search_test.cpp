@@ -22,7 +22,7 @@ SearchOptions regex(bool caseSensitive = false) {
 std::vector<std::pair<qsizetype, qsizetype>> matches(const QString& pattern, SearchOptions options,
                                                      const QByteArray& text) {
     TextSearch search(pattern, options);
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     std::vector<std::pair<qsizetype, qsizetype>> found;
     ForEachBlockOfMatches(search, text, false, progress,
                           [&](qsizetype, qsizetype, const BlockMatches& block) {
@@ -34,7 +34,7 @@ std::vector<std::pair<qsizetype, qsizetype>> matches(const QString& pattern, Sea
 
 qsizetype count(const QString& pattern, SearchOptions options, const QByteArray& text) {
     TextSearch search(pattern, options);
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     return CountMatches(search, text, progress);
 }
 
@@ -168,7 +168,7 @@ TEST(TextSearch, LargeTextsGiveTheSameMatchesAsOneSearch) {
     EXPECT_EQ(count(QStringLiteral("^2024 タ"), regex(), text), expected);
     EXPECT_EQ(count(QStringLiteral("タ\\S*ト"), regex(), text), expected);
 
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     TextSearch search(QStringLiteral("タイムアウト"), plain(true));
     const TextMatch first = FindFirstMatch(search, text, 1, text.size(), progress);
     EXPECT_EQ(text.indexOf(QStringLiteral("タイムアウト").toUtf8(), 1), first.start);

@@ -3,9 +3,9 @@
 
 #include "core/log_transformations.h"
 #include "core/program_folder.h"
+#include "core/ui_services.h"
 #include "support/fake_ui_services.h"
 #include "support/test_files.h"
-#include "support/work_progress_doubles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -52,12 +52,12 @@ class WorkFileLockTest : public ::testing::Test {
 
 // Two holders in one process: the second waits until the first lets go.
 TEST_F(WorkFileLockTest, ASecondHolderWaitsForTheFirst) {
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     std::optional<WorkFileLock> first;
     first.emplace(workFile(), progress);
     std::atomic<bool> secondHolds = false;
     std::thread second([&] {
-        test::NeverCancelled waiting;
+        NeverCancelled waiting;
         const WorkFileLock lock(workFile(), waiting);
         secondHolds = true;
     });
@@ -70,7 +70,7 @@ TEST_F(WorkFileLockTest, ASecondHolderWaitsForTheFirst) {
 
 // A cancel while another copy works on the file changes nothing: no work file, the text as it was.
 TEST_F(WorkFileLockTest, ACancelWhileWaitingChangesNothing) {
-    test::NeverCancelled progress;
+    NeverCancelled progress;
     const WorkFileLock other(workFile(), progress);
     ui.cancelLongWorkAfter = 3;
     subReverse(ui, files, TextEncoding::Cp932);

@@ -5,13 +5,6 @@
 
 namespace quirna::test {
 
-// Long work that nobody watches or stops.
-class NeverCancelled : public WorkProgress {
-  public:
-    void Report(qint64, qint64) override {}
-    bool CancelRequested() const override { return false; }
-};
-
 // Long work whose キャンセル was pressed before it began.
 class CancelledAtOnce : public WorkProgress {
   public:
