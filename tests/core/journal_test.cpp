@@ -8,6 +8,7 @@
 #include "core/journal_writer.h"
 #include "core/program_folder.h"
 #include "core/recovery_files.h"
+#include "support/processes.h"
 #include "support/test_files.h"
 
 #include <QFile>
@@ -243,14 +244,6 @@ TEST(EditedTextTest, EmptiedAndFilledAgain) {
     EXPECT_EQ(text.size(), 0);
 }
 
-qint64 deadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
 TEST(JournalLockTest, LiveOnlyWhileItsProcessRuns) {
     QTemporaryDir dir;
     const QString journal = dir.filePath(QStringLiteral("a.journal"));
@@ -262,7 +255,7 @@ TEST(JournalLockTest, LiveOnlyWhileItsProcessRuns) {
     EXPECT_TRUE(LockIsLive(*own));
 
     JournalLock dead = *own;
-    dead.pid = deadProcessId();
+    dead.pid = test::DeadProcessId();
     EXPECT_FALSE(LockIsLive(dead));
     JournalLock reused = *own; // this process's id, but another process's start
     reused.startTicks = own->startTicks + 1;

@@ -11,6 +11,7 @@
 #include "document/journal_replay.h"
 #include "document/journaled_rewrite.h"
 #include "document/unsaved_work.h"
+#include "support/processes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -259,18 +260,10 @@ TEST(JournalReplay, InsertedTextsJoinTypingIntoLines) {
     EXPECT_EQ(InsertedTexts(s.journal()), QByteArray("abc\r\nx"));
 }
 
-qint64 deadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
 // A journal left by a process that is gone.
 void leaveBehind(const QString& journal, bool replaying = false) {
     WriteBytes(LockPathOf(journal), QStringLiteral("%1\n%2\n-1\n%3\n")
-                                        .arg(deadProcessId())
+                                        .arg(test::DeadProcessId())
                                         .arg(OwnLock().host)
                                         .arg(replaying ? QStringLiteral("replaying") : QString())
                                         .toUtf8());
