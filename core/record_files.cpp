@@ -26,8 +26,7 @@ struct RecordFiles::OpenFile {
     // in place at the close, once the disk is known to hold all of it.
     std::optional<QByteArray> inPlace;
     bool writeFailed = false; // a failed write is never committed
-    qint64 written = 0;       // bytes written to `writer`
-    qint64 sentToDisk = 0;    // of them, those whose writeback has been started
+    qint64 sentToDisk = 0;    // bytes of `writer` whose writeback has been started
 
     bool isWriting() const { return writer || scratch || inPlace; }
     FieldReader reader;
@@ -274,12 +273,10 @@ void RecordFiles::write(OpenFile& openFile, QByteArrayView bytes) {
         errno = 0;
         if (openFile.writer->write(bytes.data(), bytes.size()) != bytes.size()) {
             error = errno != 0 ? errno : EIO;
-        } else {
-            openFile.written += bytes.size();
-            if (openFile.written - openFile.sentToDisk >= kWritebackBytes) {
-                startWriteback(openFile.writer->handle(), openFile.sentToDisk, openFile.written);
-                openFile.sentToDisk = openFile.written;
-            }
+        } else if (const qint64 written = openFile.writer->pos();
+                   written - openFile.sentToDisk >= kWritebackBytes) {
+            startWriteback(openFile.writer->handle(), openFile.sentToDisk, written);
+            openFile.sentToDisk = written;
         }
     }
     if (error == 0)
