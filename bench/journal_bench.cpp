@@ -22,7 +22,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -71,6 +70,8 @@ struct Editing {
     double reverseSeconds = 0;
     double p50Us = 0, p99Us = 0, maxUs = 0; // journaling time per keystroke
     double keyP99Us = 0;                    // the whole keystroke, for comparison
+    double typedOnP99Us = 0;  // journaling the keys typed on where the caret already was
+    double newPlaceP50Us = 0; // journaling the first key at a new place, after the text moved
     double bytesPerCharacter = 0;
     qint64 reverseBytes = 0;
     char hash[33] = {};
@@ -80,10 +81,6 @@ struct Recovery {
     double seconds = 0;
     bool sameText = false;
 };
-
-qint64 fileSize(const QString& path) {
-    return path.isEmpty() ? 0 : QFileInfo(path).size();
-}
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
@@ -117,7 +114,7 @@ Editing editAndCrash(const QString& folder, const QString& log) {
     TimedListener timed(window.unsavedWork());
     area.setChangeListener(&timed);
     QRandomGenerator random(1);
-    std::vector<double> journaling, keys;
+    std::vector<double> journaling, keys, typedOn, newPlace;
     for (int edit = 0; edit < kEdits; ++edit) {
         if (edit % kKeysAtOnePlace == 0)
             area.setCursorPosition(random.bounded(std::max(1, area.lines())), 0);
@@ -133,18 +130,21 @@ Editing editAndCrash(const QString& folder, const QString& log) {
         }
         keys.push_back(secondsSince(start) * 1e6);
         journaling.push_back(std::chrono::duration<double>(timed.took).count() * 1e6);
+        (edit % kKeysAtOnePlace == 0 ? newPlace : typedOn).push_back(journaling.back());
     }
-    const qint64 typedBytes = fileSize(window.unsavedWork().journalPath());
+    const qint64 typedBytes = window.unsavedWork().journalBytes();
     result.p50Us = percentile(journaling, 0.50);
     result.p99Us = percentile(journaling, 0.99);
     result.maxUs = percentile(journaling, 1.0);
     result.keyP99Us = percentile(keys, 0.99);
+    result.typedOnP99Us = percentile(typedOn, 0.99);
+    result.newPlaceP50Us = percentile(newPlace, 0.50);
     result.bytesPerCharacter = double(typedBytes) / kEdits;
 
     start = Clock::now();
     window.mnu_quirna_sub_Click(0);
     result.reverseSeconds = secondsSince(start);
-    result.reverseBytes = fileSize(window.unsavedWork().journalPath()) - typedBytes;
+    result.reverseBytes = window.unsavedWork().journalBytes() - typedBytes;
     const QByteArray hash = ContentHash(area.textUtf8()).toHex();
     std::memcpy(result.hash, hash.constData(), std::min<qsizetype>(hash.size(), 32));
     area.setChangeListener(&window.unsavedWork());
@@ -180,6 +180,9 @@ void measure(int megabytes) {
     std::printf("  journaling a keystroke on the GUI thread: p50 %.1f us, p99 %.1f us, max %.1f us"
                 "  (goal p99 <= 20 us; the whole insert's p99: %.0f us)\n",
                 editing.p50Us, editing.p99Us, editing.maxUs, editing.keyP99Us);
+    std::printf(
+        "    keys typed on at one place: p99 %.1f us; the first key at a new place: p50 %.1f us\n",
+        editing.typedOnP99Us, editing.newPlaceP50Us);
     std::printf("  journal bytes a typed character: %.1f  (goal <= 64)\n",
                 editing.bytesPerCharacter);
     std::printf("  journal bytes of the Reverse: %lld  (goal <= 1024)\n",

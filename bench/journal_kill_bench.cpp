@@ -30,7 +30,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -183,8 +182,7 @@ int runChild(char** argv) {
     QRandomGenerator random(seed);
     bool saved = false;
     const auto report = [&](int index) {
-        const QString journal = window.unsavedWork().journalPath();
-        const qint64 journalBytes = journal.isEmpty() ? 0 : QFileInfo(journal).size();
+        const qint64 journalBytes = window.unsavedWork().journalBytes();
         QByteArray line = QByteArray::number(index);
         line += ' ';
         line += hashHex(window.txtEdit()->textUtf8());
@@ -210,7 +208,7 @@ struct Report {
     int step = 0;
     QByteArray hash;
     bool saved = false;
-    qint64 journalBytes = 0; // the size of the journal after the step; 0: none
+    qint64 journalBytes = 0; // the journal's records after the step, in bytes; 0: none
 };
 
 struct Child {
@@ -421,8 +419,10 @@ int runParent(int kills, quint32 seed) {
             detail = QStringLiteral("%1 journals").arg(journals.size());
         else if (!journals.isEmpty())
             journal = readFile(journals.front());
+        // The journal's whole records: its file holds room allocated beyond them too.
+        const qint64 journalBytes = journal.isEmpty() ? 0 : ReadJournal(journal).goodBytes;
         if (!journal.isEmpty()) {
-            tally.journalBytes += journal.size();
+            tally.journalBytes += journalBytes;
             ++tally.journals;
         }
         const QByteArray recovered =
@@ -434,7 +434,7 @@ int runParent(int kills, quint32 seed) {
         if (!recovered.isEmpty() && recovered == last.hash) {
             kept = true;
             ++tally.equal;
-        } else if (!recovered.isEmpty() && journal.size() > last.journalBytes) {
+        } else if (!recovered.isEmpty() && journalBytes > last.journalBytes) {
             // The kill came within the next step, after some of its records.
             const Rerun next = rerun(program, original, childSeed, last.step + 1);
             if (recovered == next.hash) {
@@ -447,11 +447,12 @@ int runParent(int kills, quint32 seed) {
         }
         if (!kept) {
             ++tally.lost;
-            std::printf("LOST: kill %d (seed %u, %s), after step %d: %s (journal %lld bytes, "
-                        "%lld after the step)\n",
-                        kill, childSeed, kill % 2 == 0 ? "CP932" : "UTF-8", last.step,
-                        detail.isEmpty() ? "another text" : qPrintable(detail),
-                        qint64(journal.size()), last.journalBytes);
+            std::printf(
+                "LOST: kill %d (seed %u, %s), after step %d: %s (journal %lld bytes of records, "
+                "%lld after the step)\n",
+                kill, childSeed, kill % 2 == 0 ? "CP932" : "UTF-8", last.step,
+                detail.isEmpty() ? "another text" : qPrintable(detail), journalBytes,
+                last.journalBytes);
             continue; // the folder stays for a look
         }
         QDir(folder).removeRecursively();

@@ -95,6 +95,10 @@ QString UnsavedWork::journalPath() const {
     return writer_ ? writer_->path() : QString();
 }
 
+qint64 UnsavedWork::journalBytes() const {
+    return writer_ ? writer_->size() : 0;
+}
+
 // The lock comes first: a journal is never seen without the process that writes it named.
 bool UnsavedWork::ensureJournal() {
     if (writer_)

@@ -73,6 +73,8 @@ class UnsavedWork : public TextChangeListener {
 
     // The journal being written, "" while there is none.
     QString journalPath() const;
+    // The journal's records in bytes (its file may hold room allocated beyond them); 0 without one.
+    qint64 journalBytes() const;
     const QString& folder() const { return folder_; }
 
   private:

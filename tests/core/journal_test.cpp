@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of unsaved work: its records, the reader's handling of a damaged end, the writer,
-// the gap buffer that replays edits, and the lock files.
+// the edited text that replays edits, and the lock files.
 #include "core/content_hash.h"
 #include "core/edited_text.h"
 #include "core/failure.h"
@@ -158,6 +158,9 @@ TEST(Journal, WriterAppendsAndResumeCutsTheDamagedEnd) {
                                            .sliced(sample.ends[i - 1])
                                            .first(sample.ends[i] - sample.ends[i - 1])));
         writer->sync();
+        // As a kill would leave it: the records, then room allocated for more.
+        EXPECT_EQ(ReadJournal(ReadBytes(path)).goodBytes, sample.bytes.size());
+        EXPECT_EQ(writer->size(), sample.bytes.size());
     }
     EXPECT_EQ(ReadBytes(path), sample.bytes);
     QFile::resize(path, sample.ends[3] + 5); // a record cut short by a crash
@@ -173,6 +176,44 @@ TEST(Journal, WriterAppendsAndResumeCutsTheDamagedEnd) {
     EXPECT_FALSE(after.damaged);
     ASSERT_EQ(after.records.size(), 4u);
     EXPECT_EQ(after.records[3].kind, JournalKind::Collapse);
+}
+
+// Records shorter than the mapped room, longer than half of it (written, not copied), and
+// runs of them across the room's end, all read back in order, while the writer lives and after.
+TEST(Journal, WriterKeepsRecordsOfEverySizeInOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.journal"));
+    constexpr qint64 room = JournalWriter::kMappedBytes;
+    const std::vector<qint64> sizes = {20,       room / 2 + 1, 20,       room + 7, 3,
+                                       room / 3, room / 3,     room / 3, 5};
+    QByteArray expected(kJournalMagic, kJournalHeaderBytes);
+    {
+        const auto writer = JournalWriter::create(path);
+        JournalEncoder encoder;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            encoder.insert(qint64(i), QByteArray(sizes[i], char('a' + i)));
+            ASSERT_TRUE(writer->append(encoder.record()));
+            expected += encoder.record().toByteArray();
+        }
+        EXPECT_EQ(ReadBytes(path).first(expected.size()), expected);
+        EXPECT_EQ(writer->size(), expected.size());
+    }
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
+// A journal cut short by another program under the mapping: the writer stops and says so, and
+// the program goes on.
+TEST(Journal, WriterStopsWhenItsFileIsCutShortUnderIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.journal"));
+    const auto writer = JournalWriter::create(path);
+    JournalEncoder encoder;
+    encoder.insert(0, "a");
+    ASSERT_TRUE(writer->append(encoder.record()));
+    ASSERT_TRUE(QFile::resize(path, 0));
+    EXPECT_FALSE(writer->append(QByteArray(5000, 'x')));
+    EXPECT_TRUE(writer->failed());
+    EXPECT_FALSE(writer->append(encoder.record()));
 }
 
 TEST(Journal, WriterFailsWithAMessageWhereItCannotWrite) {

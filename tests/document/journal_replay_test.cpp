@@ -4,6 +4,7 @@
 
 #include "core/content_hash.h"
 #include "core/journal_format.h"
+#include "core/journal_writer.h"
 #include "core/log_transformations.h"
 #include "core/recovery_files.h"
 #include "document/encoding_commands.h"
@@ -229,7 +230,12 @@ TEST(UnsavedWorkTest, UnwrittenJournalIsToldOnceADocument) {
             full.rlim_cur = rlim_t(QFileInfo(work.journalPath()).size());
             ::setrlimit(RLIMIT_FSIZE, &full);
         }
-        work.TextInserted(0, "b");
+        // On a full disk the journal fails once the room it had allocated is used up: here the
+        // fourth quarter of it.
+        const QByteArray typed =
+            diskFull ? QByteArray(JournalWriter::kMappedBytes / 4, 'b') : QByteArray("b");
+        for (int i = 0; i < (diskFull ? 4 : 1); ++i)
+            work.TextInserted(0, typed);
         EXPECT_TRUE(ui.messages.empty()); // not within the text area's notice
         work.TextInserted(0, "c");
         ::setrlimit(RLIMIT_FSIZE, &before);
