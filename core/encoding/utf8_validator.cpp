@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoding/utf8_validator.h"
 
-#include <cstdint>
-#include <cstring>
+#include "core/encoding/ascii_word.h"
 
 namespace quirna {
 namespace {
@@ -78,13 +77,9 @@ Utf8Scan scanUtf8(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* end = p + bytes.size();
     while (p < end) {
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                p += 8;
-                continue;
-            }
+        if (end - p >= 8 && IsAsciiWord(p)) {
+            p += 8;
+            continue;
         }
         if (*p < 0x80) {
             ++p;
