@@ -96,7 +96,7 @@ class Utf16Encoder final : public PieceEncoder {
     qsizetype encode(QByteArrayView utf8, QByteArray& out) override {
         const qsizetype start = out.size();
         out.resize(start + 2 * utf8.size());
-        Writer writer{out.data() + start, bigEndian_ ? 1 : 0, bigEndian_};
+        Writer writer{out.data() + start, bigEndian_};
         const auto* p = reinterpret_cast<const uchar*>(utf8.data());
         utf8::readAll(p, p + utf8.size(), writer);
         out.truncate(writer.to - out.constData());
@@ -106,11 +106,11 @@ class Utf16Encoder final : public PieceEncoder {
   private:
     struct Writer {
         char* to;
-        int low; // where a unit's low byte goes
         bool bigEndian;
         qsizetype unmappable = 0;
 
         void asciiWord(const uchar* p) {
+            const int low = bigEndian ? 1 : 0; // where a unit's low byte goes
             std::memset(to, 0, 16);
             for (int i = 0; i < 8; ++i)
                 to[2 * i + low] = static_cast<char>(p[i]);
