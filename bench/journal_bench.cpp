@@ -202,12 +202,7 @@ void measure(int megabytes) {
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes.push_back(1000);
-    for (const int megabytes : sizes)
+    for (const int megabytes : sizesFromArguments(argc, argv, {1000}))
         measure(megabytes);
     return 0;
 }
