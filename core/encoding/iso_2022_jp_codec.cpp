@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/encoding/ascii_word.h"
 #include "core/encoding/cp932_table.h"
 #include "core/encoding/jis_table.h"
 #include "core/encoding/piece_codec.h"
@@ -8,10 +9,6 @@
 
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace quirna {
 namespace {
@@ -61,33 +58,11 @@ class Iso2022JpDecoder final : public PieceDecoder {
     // needs it.
     const uchar* asciiRun(const uchar* p, const uchar* end) {
         const uchar* start = p;
-        p = asciiBlocks(p, end);
+        to_ = CopyAsciiBlocks<0x0E, 0x0F, 0x1B>(p, end, to_); // SO, SI and ESC: see isShift
         while (p < end && *p < 0x80 && !isShift(*p))
             *to_++ = static_cast<char>(*p++);
         if (p != start)
             output_ = false;
-        return p;
-    }
-    // Sixteen bytes at a time, each block written whole before it is looked at (the output has
-    // room for it): up to the first byte of 0x80 or more or ESC, SO or SI.
-    const uchar* asciiBlocks(const uchar* p, const uchar* end) {
-#if defined(__SSE2__)
-        while (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to_), bytes);
-            const __m128i shifts =
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x1B)),
-                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0E)),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0F))));
-            if (const int stops = _mm_movemask_epi8(_mm_or_si128(bytes, shifts))) {
-                const int count = __builtin_ctz(static_cast<unsigned>(stops));
-                to_ += count;
-                return p + count;
-            }
-            to_ += 16;
-            p += 16;
-        }
-#endif
         return p;
     }
     const uchar* pairRun(const uchar* p, const uchar* end) {
@@ -120,9 +95,7 @@ class Iso2022JpDecoder final : public PieceDecoder {
         error();
     }
 
-    static bool isShift(uchar byte) {
-        return byte == 0x0E || byte == 0x0F || byte == 0x1B;
-    }
+    static bool isShift(uchar byte) { return byte == 0x0E || byte == 0x0F || byte == 0x1B; }
 
     void step(uchar byte) {
         switch (state_) {
