@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/app_icons.h"
-#include "ui/command_line.h"
-#include "ui/frm_main.h"
+#include "ui/main_window/app_icons.h"
+#include "ui/main_window/command_line.h"
+#include "ui/main_window/frm_main.h"
 
 #include <QApplication>
 #include <QDir>

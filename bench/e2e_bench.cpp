@@ -20,20 +20,20 @@
 // one editor process needs for them.
 
 #include "core/encoding/cp932_table.h"
-#include "core/encoding/detection_ahead.h"
 #include "core/encoding/encoding_detection.h"
 #include "core/encoding/jis_table.h"
-#include "core/failure.h"
-#include "core/log_transformations.h"
-#include "core/record_files.h"
-#include "document/file_commands.h"
+#include "core/fields/log_transformations.h"
+#include "core/files/detection_ahead.h"
+#include "core/files/record_files.h"
+#include "core/platform/failure.h"
+#include "document/files/file_commands.h"
 #include "document/mdl_function.h"
-#include "document/search_commands.h"
+#include "document/search/search_commands.h"
 #include "support/bench_editor.h"
 #include "support/log_generator.h"
 #include "support/measure.h"
-#include "ui/qt_ui_services.h"
-#include "ui/text_area.h"
+#include "ui/platform/qt_ui_services.h"
+#include "ui/text_area/text_area.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/document_reading.h"
 #include "core/encoding/text_encoding.h"
-#include "core/file_identity.h"
+#include "core/files/document_reading.h"
+#include "core/files/file_identity.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -2,8 +2,8 @@
 #include "fuzz/fuzz_checks.h"
 
 #include "core/encoding/text_encoding.h"
-#include "core/failure.h"
-#include "core/record_files.h"
+#include "core/files/record_files.h"
+#include "core/platform/failure.h"
 #include "fuzz/problem_text.h"
 #include "fuzz/raw_fields.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/fuzz_checks.h"
 
-#include "core/edited_text.h"
-#include "core/journal_format.h"
+#include "core/journal/edited_text.h"
+#include "core/journal/journal_format.h"
 
 namespace quirna::fuzz {
 

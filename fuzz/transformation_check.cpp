@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/fuzz_checks.h"
 
-#include "core/failure.h"
-#include "core/log_transformations.h"
-#include "core/record_files.h"
+#include "core/fields/log_transformations.h"
+#include "core/files/record_files.h"
+#include "core/platform/failure.h"
 #include "fuzz/problem_text.h"
 #include "fuzz/utf16_units.h"
 #include "tests/support/memory_ui_services.h"

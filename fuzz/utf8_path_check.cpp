@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/fuzz_checks.h"
 
-#include "core/document_decoder.h"
 #include "core/encoding/cp932_utf8.h"
 #include "core/encoding/text_encoding.h"
 #include "core/encoding/utf8_decoding.h"
-#include "core/field_builders.h"
-#include "core/field_pieces.h"
-#include "core/field_reader.h"
-#include "core/utf8_builders.h"
+#include "core/fields/field_builders.h"
+#include "core/fields/utf8_builders.h"
+#include "core/files/document_decoder.h"
+#include "core/files/field_pieces.h"
+#include "core/files/field_reader.h"
 #include "fuzz/problem_text.h"
 #include "fuzz/utf16_units.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/ui_services.h"
-#include "ui/qt_ui_services.h"
-#include "ui/text_area.h"
+#include "core/platform/ui_services.h"
+#include "ui/platform/qt_ui_services.h"
+#include "ui/text_area/text_area.h"
 
 #include <QApplication>
 #include <QByteArray>

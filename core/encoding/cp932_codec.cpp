@@ -3,7 +3,7 @@
 
 #include "core/encoding/cp932_rules.h"
 #include "core/encoding/iconv_converter.h"
-#include "core/failure.h"
+#include "core/platform/failure.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/failure.h"
+#include "core/platform/failure.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/record_files.h"
-#include "document/file_commands.h"
+#include "core/files/record_files.h"
+#include "document/files/file_commands.h"
 #include "document/mdl_function.h"
 #include "support/fake_ui_services.h"
 #include "support/test_files.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/ui_services.h"
+#include "core/platform/ui_services.h"
 
 namespace quirna::test {
 

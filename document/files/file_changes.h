@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/files/file_identity.h"
+#include "core/platform/ui_services.h"
+#include "document/mdl_function.h"
+
+#include <functional>
+#include <optional>
+
+namespace quirna {
+
+class FileCommands;
+
+// What the document does when another program changes its file while it is open. A log that
+// only grew, shown without unsaved changes, takes in what it gained at its end: the document then
+// stays unchanged (it matches the file), and the load is no undo step. A document with unsaved
+// changes is left alone: its Save asks before writing over the file. A file changed in any other
+// way (rewritten, cut short, replaced by rotation, deleted) brings one question, asked once for
+// each state of the file.
+class FileChanges {
+  public:
+    FileChanges(UiServices& ui, mdl_Function& state, FileCommands& commands);
+
+    // Looks at the file (a stat, and a small read when it grew). mayAsk: a question may come now
+    // (the window is active); without it a change that needs one waits for a later look.
+    // followEnd: a caret on the last line follows the lines that come in.
+    void Check(bool mayAsk, bool followEnd);
+    // Told once the document has taken in what its file gained: it matches the file again, as
+    // after Open.
+    void SetGrownHandler(std::function<void()> handler) { grown_ = std::move(handler); }
+
+  private:
+    // False when the file turned out not to have only grown after all.
+    bool loadGrowth(bool followEnd);
+    bool isStopped() const;
+    void askAboutChange(FileChange change);
+    std::optional<TextEncoding> keptEncoding() const;
+
+    UiServices& ui_;
+    mdl_Function& state_;
+    FileCommands& commands_;
+    // The file as it was when the user last declined to read it again.
+    std::optional<FileIdentity> declined_;
+    // The document's file identity when loading what it gained failed or was cancelled: no
+    // further loads (nor messages) until Open or Save match the document to a file again.
+    std::optional<FileIdentity> stoppedAt_;
+    std::function<void()> grown_;
+};
+
+} // namespace quirna
