@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/platform/ui_services.h"
 
-#include "core/encoding/text_encoding.h"
 #include "core/platform/failure.h"
+
+#include <QStringDecoder>
 
 #include <algorithm>
 
 namespace quirna {
 
 namespace {
+
+// The text of UTF-8 bytes as decodeText gives it (core/encoding/text_encoding.h, which this
+// family stands below): QString::fromUtf8 would drop a U+FEFF at the start, which is text here
+// (a log's first line may begin with one, e.g. after Reverse).
+QString textOfUtf8(QByteArrayView utf8) {
+    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                      QStringDecoder::Flag::Stateless);
+    return fromUtf8.decode(utf8);
+}
 
 // Gathers the pieces and sets them as one text on Commit.
 class WholeTextLoad : public TextLoad {
@@ -27,7 +37,7 @@ class WholeTextLoad : public TextLoad {
             ui_.SetTextUtf8({});
             ui_.SetTextUtf8(bytes_);
         } else {
-            ui_.SetTextForgettingUndo(decodeText(bytes_, TextEncoding::Utf8));
+            ui_.SetTextForgettingUndo(textOfUtf8(bytes_));
         }
         bytes_ = QByteArray();
     }
@@ -63,10 +73,8 @@ QByteArrayView UiServices::TextUtf8() {
     return textUtf8_;
 }
 
-// QString::fromUtf8 would drop a U+FEFF at the start, which is text here (a log's first line
-// may begin with one, e.g. after Reverse); decodeText keeps it.
 void UiServices::SetTextUtf8(QByteArrayView utf8) {
-    SetText(decodeText(utf8, TextEncoding::Utf8));
+    SetText(textOfUtf8(utf8));
 }
 
 std::unique_ptr<TextLoad> UiServices::BeginTextLoad(qsizetype sizeHint) {

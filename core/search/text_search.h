@@ -22,7 +22,7 @@ struct TextMatch {
     bool found() const { return start >= 0; }
 };
 
-// Failure numbers of a search, beside those of core/failure.h.
+// Failure numbers of a search, beside those of core/platform/failure.h.
 namespace search_failure {
 inline constexpr int kBadPattern = 1101;   // a regular expression that does not compile
 inline constexpr int kTooComplex = 1102;   // one that ran into the match limit

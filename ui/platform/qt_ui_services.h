@@ -50,7 +50,8 @@ class QtUiServices : public UiServices {
     void ClearUndoHistory() override;
     void SetTextForgettingUndo(const QString& text) override;
     void SetBusy(bool busy) override;
-    // On a thread of its own behind a progress dialog: see RunOffGuiThread (ui/long_work.h).
+    // On a thread of its own behind a progress dialog: see RunOffGuiThread
+    // (ui/dialogs/long_work.h).
     void RunLongWork(const QString& label, const std::function<void(WorkProgress&)>& work) override;
     // In place, on the text area's own buffer: no QString and no copy of the whole text.
     QByteArrayView TextUtf8() override;

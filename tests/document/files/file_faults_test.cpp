@@ -9,8 +9,8 @@
 //                      setpriv --bounding-set=-dac_override). The file is then rewritten in
 //                      place, so the table takes it together with the file-size limit, and a
 //                      test of its own shows the rewrite.
-// tests/document/file_faults.sh makes the mounts as root in a private mount namespace and drops
-// the capabilities; a fault that is not available here skips its cases.
+// tests/document/files/file_faults.sh makes the mounts as root in a private mount namespace and
+// drops the capabilities; a fault that is not available here skips its cases.
 //
 // Whatever the command, the user is told in Japanese why, the text in the window stays as it
 // was, every earlier file keeps its bytes and the folder holds no new (temporary) file.
