@@ -24,4 +24,6 @@ else()
     set(QUIRNA_DESKTOP_EXEC "\"${quirna_exec}\"")
     set(QUIRNA_DESKTOP_ICON "${quirna_prefix}/share/icons/hicolor/32x32/apps/quirna.png")
 endif()
-configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
+# A data file whatever the template's mode (a git archive's files are 0664).
+configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -3,10 +3,12 @@
 # Installs the build as the package does (prefix /usr, into a staging folder) and as a portable
 # folder, checks that every file lands where Linux looks for it, and validates the installed
 # desktop entries and AppStream metadata with desktop-file-validate and appstreamcli, the
-# copyright file (DEP-5), the changelog (dpkg-parsechangelog) and the compressed manual pages.
+# copyright file (DEP-5), the changelog (dpkg-parsechangelog) and the compressed manual pages,
+# and the modes Debian wants whatever the umask and the sources' modes.
 # Usage: install_layout.sh BUILD_DIR VERSION
 set -euo pipefail
 build="$1" version="$2"
+app="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../app" && pwd)"
 for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream \
             dpkg-parsechangelog:dpkg-dev; do
     command -v "${tool%%:*}" >/dev/null ||
@@ -47,6 +49,13 @@ check_debian_files() { # root, version
     [ "$(head -n 1 "$copyright")" = "$format" ] || fail "$copyright is not machine-readable (DEP-5)"
     grep -qx 'License: GPL-3+' "$copyright" || fail "$copyright: no License: GPL-3+"
 }
+# 0755 for the program and every folder, 0644 for every other file.
+check_modes() { # root
+    local wrong
+    wrong="$(find "$1" -mindepth 1 \( -type d -o -path "$1/usr/bin/quirna" \) ! -perm 0755 -printf '%m %P\n'
+             find "$1" -type f ! -path "$1/usr/bin/quirna" ! -perm 0644 -printf '%m %P\n')"
+    [ -z "$wrong" ] || fail "$1: modes other than 0755 and 0644: $wrong"
+}
 validate() { # root, expected Exec line
     local desktop="$1/share/applications/quirna.desktop"
     desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
@@ -55,11 +64,20 @@ validate() { # root, expected Exec line
         { cat "$tmp/appstream.log"; fail "appstreamcli validate"; }
 }
 
-DESTDIR="$tmp/staging" cmake --install "$build" --prefix /usr >/dev/null
+# Installed as a builder with umask 002 would (group-writable by default).
+(umask 002 && DESTDIR="$tmp/staging" cmake --install "$build" --prefix /usr >/dev/null)
+check_modes "$tmp/staging"
 expect_files "$tmp/staging/usr"
 check_debian_files "$tmp/staging/usr" "$version"
 validate "$tmp/staging/usr" 'Exec=quirna %f'
 grep -qxF 'Icon=quirna' "$tmp/staging/usr/share/applications/quirna.desktop" || fail "Icon=quirna"
+
+# The desktop entry from a group-writable template, as a git archive's files are.
+install -m 0664 "$app/quirna.desktop.in" "$tmp/template.in"
+cmake -DTEMPLATE="$tmp/template.in" -DPREFIX=/usr -DOUTPUT="$tmp/entry/quirna.desktop" \
+    -P "$app/desktop_entry.cmake"
+[ "$(stat -c %a "$tmp/entry/quirna.desktop")" = 644 ] ||
+    fail "desktop entry from a 0664 template is $(stat -c %a "$tmp/entry/quirna.desktop"), not 644"
 
 # A portable folder whose path holds a space: the entry names the program by its quoted path.
 portable="$tmp/my apps/quirna"
