@@ -54,12 +54,17 @@ class TimedListener final : public TextChangeListener {
         inner_.TextDeleted(position, length);
         took += Clock::now() - start;
     }
+    void EditNotPlaced(const std::function<QByteArrayView()>& text) override {
+        ++notPlaced;
+        inner_.EditNotPlaced(text);
+    }
     void DocumentShown(int index, const std::function<QByteArrayView()>& text) override {
         inner_.DocumentShown(index, text);
     }
     void OtherDocumentsForgotten() override { inner_.OtherDocumentsForgotten(); }
 
     Clock::duration took{};
+    int notPlaced = 0;
 
   private:
     TextChangeListener& inner_;
