@@ -244,8 +244,11 @@ void TextArea::insertInPieces(QByteArrayView bytes) {
 // Undo collection is off for the change, and the history kept: every step in it lies before the
 // end, where nothing moves. Scintilla's room beyond the text (a load reserves some) takes the
 // new lines without moving the text, so the cost is that of the new part.
-void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) {
+void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd, bool asEdit) {
     reportPendingEdit();
+    // Not told as the edits Scintilla's notices (while assistive tools listen) would make of it.
+    TextChangeListener* const listener = listener_;
+    const QScopedValueRollback<TextChangeListener*> quietListener(listener_, nullptr);
     const qsizetype length = SendScintilla(SCI_GETLENGTH);
     dropBytes = std::clamp<qsizetype>(dropBytes, 0, length);
     const bool large = SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_TEXT_LARGE;
@@ -269,6 +272,12 @@ void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followE
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), utf8.data() + done);
     }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    if (asEdit && listener) {
+        if (dropBytes > 0)
+            listener->TextDeleted(length - dropBytes, dropBytes);
+        if (!utf8.isEmpty())
+            listener->TextInserted(length - dropBytes, utf8);
+    }
     if (quiet) {
         SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
         if (dropBytes > 0 || !utf8.isEmpty())

@@ -59,7 +59,8 @@ class TextArea : public QsciScintilla {
     // Text that the document's file gained: replaces the last `dropBytes` bytes with `utf8`,
     // as no undo step (see UiServices::ExtendTextUtf8). The caret and the view stay; with
     // `followEnd` a caret on the last line, with nothing selected, goes to the new end, in view.
-    void extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd);
+    // `asEdit`: the change listener is told of it as of a delete and an insert.
+    void extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd, bool asEdit = false);
     // Who is told of every change of the text, byte by byte (nullptr: nobody). Whole-text
     // replaces are not told: their commands report them (a rewrite) or start afresh (a load).
     void setChangeListener(TextChangeListener* listener) {
