@@ -44,6 +44,7 @@ using namespace quirna::bench;
 namespace {
 
 constexpr int kEdits = 10000;
+constexpr qint64 k2GiB = qint64(1) << 31;
 constexpr int kKeysAtOnePlace = 100; // a user types on at one place for a while
 
 // Times each call into the journal, as the text area makes it.
@@ -51,6 +52,8 @@ class TimedListener final : public TextChangeListener {
   public:
     explicit TimedListener(TextChangeListener& inner) : inner_(inner) {}
     void TextInserted(qint64 position, QByteArrayView utf8) override {
+        if (position >= k2GiB)
+            ++past2G;
         const Clock::time_point start = Clock::now();
         inner_.TextInserted(position, utf8);
         took += Clock::now() - start;
@@ -78,7 +81,6 @@ class TimedListener final : public TextChangeListener {
 };
 
 bool gPast2G = false;
-constexpr qint64 k2GiB = qint64(1) << 31;
 
 struct Editing {
     qint64 textBytes = 0;
