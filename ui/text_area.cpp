@@ -336,6 +336,7 @@ void TextArea::adoptDocument(void* document) {
 
 // As adoptDocument, but the present document stays in the history as the step before.
 void TextArea::replaceDocument(void* document) {
+    reportPendingEdit(); // told of the document it was made in
     const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
     const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
     const unsigned long tabWidth = SendScintilla(SCI_GETTABWIDTH);
