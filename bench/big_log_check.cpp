@@ -8,9 +8,8 @@
 // Steps: Open; Find, Count and Go to line reaching the marked line; a key, a delete, a paste,
 // undo and redo there, each told to the journal's listener at its place; Replace all, Keep and
 // Drop lines, each undone; Save As (the file, opened again, gives the text back); the file
-// growing (taken in at
-// the end) and Save over a grown file with an edit (both kept). Reverse, Tail cut and Line insert
-// are left to e2e_bench. Exit status 1 when a step broke.
+// growing (taken in at the end) and Save over a grown file with an edit (both kept). Reverse,
+// Tail cut and Line insert are left to e2e_bench. Exit status 1 when a step broke.
 
 #include "core/content_hash.h"
 #include "core/text_changes.h"
