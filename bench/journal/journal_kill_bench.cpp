@@ -8,7 +8,13 @@
 // is judged by running the same seed again to that step: the recovered journal must then begin
 // the journal of that step, so the text is one the step passed through.
 //
-//     journal_kill_bench [KILLS] [SEED]     (default 1000 kills; exit status 1 on any loss)
+//     journal_kill_bench [KILLS] [SEED] [MB]     (default 1000 kills; exit status 1 on any loss)
+//
+// With MB, the log is a generated CP932 log of MB megabytes instead of the two 48 KB ones. Where
+// its text goes beyond 2 GiB (MB of 2,000 or more), every edit is made at a place beyond 2 GiB,
+// where QScintilla's notices give places as `int`, and the steps are the edits alone (typing,
+// pastes, deletions, cuts, undo and redo): the rewrites and Save of such a log are another
+// benchmark's matter. Run it under flock /tmp/quirna-bench.lock.
 
 #include "core/encoding/text_encoding.h"
 #include "core/encoding/utf8_decoding.h"
@@ -105,7 +111,32 @@ void typeText(QWidget& widget, const QString& text) {
         pressKey(widget, 0, character);
 }
 
+constexpr qint64 k2GiB = qint64(1) << 31;
+
+long send(TextArea& area, unsigned int message, qint64 wParam, long lParam = 0) {
+    return area.SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
+}
+
+// The start of a random line beyond 2 GiB, through Scintilla's 64-bit messages.
+qint64 lineStartPast2G(TextArea& area, QRandomGenerator& random, int linesLater = 0) {
+    const qint64 length = area.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const qint64 at = k2GiB + 1 + qint64(random.bounded(quint64(length - k2GiB - 1)));
+    const long line = send(area, QsciScintillaBase::SCI_LINEFROMPOSITION, at) + 1 + linesLater;
+    const long start = send(area, QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    return start >= 0 ? start : length;
+}
+
 void selectLines(TextArea& area, QRandomGenerator& random) {
+    if (area.textUtf8().size() > k2GiB) {
+        const qint64 from = lineStartPast2G(area, random);
+        const long line = send(area, QsciScintillaBase::SCI_LINEFROMPOSITION, from);
+        const long toLine = line + random.bounded(3);
+        const qint64 to = std::min<qint64>(
+            send(area, QsciScintillaBase::SCI_GETLINEENDPOSITION, toLine),
+            send(area, QsciScintillaBase::SCI_POSITIONFROMLINE, toLine) + random.bounded(2) * 3);
+        send(area, QsciScintillaBase::SCI_SETSEL, from, long(to));
+        return;
+    }
     const int lines = std::max(1, area.lines());
     const int from = random.bounded(lines);
     const int to = std::min(lines - 1, from + random.bounded(3));
@@ -117,8 +148,12 @@ const char* step(frm_Main& window, QRandomGenerator& random) {
     TextArea& area = *window.txtEdit();
     const int roll = random.bounded(100);
     const bool large = area.textUtf8().size() > 2 * 1024 * 1024;
+    const bool past2G = area.textUtf8().size() > k2GiB;
     if (roll < 35) {
-        area.setCursorPosition(random.bounded(std::max(1, area.lines())), 0);
+        if (past2G)
+            send(area, QsciScintillaBase::SCI_GOTOPOS, lineStartPast2G(area, random));
+        else
+            area.setCursorPosition(random.bounded(std::max(1, area.lines())), 0);
         // One key a step: each key press is an event of its own, shown when it returns.
         typeText(area, randomText(random).left(1));
         return "type";
@@ -144,7 +179,7 @@ const char* step(frm_Main& window, QRandomGenerator& random) {
         area.undo();
         return "undo";
     }
-    if (roll < 83) {
+    if (roll < 83 || past2G) {
         area.redo();
         return "redo";
     }
@@ -369,21 +404,27 @@ struct Tally {
     int journals = 0;
 };
 
-int runParent(int kills, quint32 seed) {
+int runParent(int kills, quint32 seed, int megabytes) {
     const QByteArray program =
         QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir root;
-    const QByteArray cp932Log = GenerateCp932Log(48 * 1024);
-    const QByteArray utf8Log = decodeText(cp932Log, TextEncoding::Cp932).toUtf8();
+    // A log of its own size is written once and read by the children alone.
+    const QByteArray cp932Log = megabytes > 0 ? QByteArray() : GenerateCp932Log(48 * 1024);
+    const QByteArray utf8Log =
+        megabytes > 0 ? QByteArray() : decodeText(cp932Log, TextEncoding::Cp932).toUtf8();
+    if (megabytes > 0)
+        QFile::rename(writeCp932Log(root.path(), megabytes),
+                      root.filePath(QStringLiteral("original0.txt")));
     QRandomGenerator random(seed);
     Tally tally;
     const Clock::time_point start = Clock::now();
     for (int kill = 0; kill < kills; ++kill) {
         const QString folder = root.filePath(QStringLiteral("run%1").arg(kill));
         QDir().mkpath(folder);
-        const QByteArray& log = kill % 2 == 0 ? cp932Log : utf8Log;
-        const QString original = root.filePath(QStringLiteral("original%1.txt").arg(kill % 2));
+        const int which = megabytes > 0 ? 0 : kill % 2;
+        const QByteArray& log = which == 0 ? cp932Log : utf8Log;
+        const QString original = root.filePath(QStringLiteral("original%1.txt").arg(which));
         if (!QFile::exists(original)) {
             QFile out(original);
             out.open(QIODevice::WriteOnly);
@@ -391,7 +432,8 @@ int runParent(int kills, quint32 seed) {
         }
         QFile::copy(original, logPath(folder));
         const quint32 childSeed = random.generate();
-        const int reportsBeforeKill = random.bounded(1, 80);
+        // Each step of a large log costs a hash of its whole text: fewer before the kill.
+        const int reportsBeforeKill = random.bounded(1, megabytes >= 1000 ? 10 : 80);
         const int extraMicroseconds = random.bounded(20000);
         Child child = startChild(program, folder, childSeed, kChildSteps);
         std::vector<Report> reports;
@@ -450,15 +492,19 @@ int runParent(int kills, quint32 seed) {
             std::printf(
                 "LOST: kill %d (seed %u, %s), after step %d: %s (journal %lld bytes of records, "
                 "%lld after the step)\n",
-                kill, childSeed, kill % 2 == 0 ? "CP932" : "UTF-8", last.step,
+                kill, childSeed, which == 0 ? "CP932" : "UTF-8", last.step,
                 detail.isEmpty() ? "another text" : qPrintable(detail), journalBytes,
                 last.journalBytes);
             continue; // the folder stays for a look
         }
         QDir(folder).removeRecursively();
     }
-    std::printf("kills: %d in %.1f s (child runs on a 48 KB log, CP932 and UTF-8 in turn)\n",
-                tally.kills, secondsSince(start));
+    if (megabytes > 0)
+        std::printf("kills: %d in %.1f s (child runs on a %d MB CP932 log)\n", tally.kills,
+                    secondsSince(start), megabytes);
+    else
+        std::printf("kills: %d in %.1f s (child runs on a 48 KB log, CP932 and UTF-8 in turn)\n",
+                    tally.kills, secondsSince(start));
     std::printf("recovered text equal to the text last shown: %d\n",
                 tally.equal + tally.oneStepLater + tally.midStep);
     std::printf("  of them the step under way, journaled whole before its report: %d\n",
@@ -484,5 +530,6 @@ int main(int argc, char** argv) {
         return runChild(argv);
     const int kills = argc > 1 ? std::atoi(argv[1]) : 1000;
     const quint32 seed = argc > 2 ? quint32(std::atoll(argv[2])) : 20261213;
-    return runParent(kills, seed);
+    const int megabytes = argc > 3 ? std::atoi(argv[3]) : 0;
+    return runParent(kills, seed, megabytes);
 }

@@ -17,6 +17,9 @@ class TextChangeListener {
     virtual ~TextChangeListener() = default;
     virtual void TextInserted(qint64 position, QByteArrayView utf8) = 0;
     virtual void TextDeleted(qint64 position, qint64 length) = 0;
+    // An insert or delete whose place could not be known for certain (see PlaceOfEdit); `text`
+    // gives the whole text after it, to be asked only when needed.
+    virtual void EditNotPlaced(const std::function<QByteArrayView()>& text) = 0;
     // Undo or redo showed document `index` of the history (0 the oldest kept); `text` gives
     // its whole text, to be asked only when needed (it may cost a pass over the buffer).
     virtual void DocumentShown(int index, const std::function<QByteArrayView()>& text) = 0;

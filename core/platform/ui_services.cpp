@@ -140,7 +140,7 @@ qsizetype UiServices::LineStartUtf8(qsizetype line) {
     return found;
 }
 
-void UiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool) {
+void UiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool, bool) {
     QByteArray text = TextUtf8().toByteArray();
     text.chop(dropBytes);
     text.append(utf8);

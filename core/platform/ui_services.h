@@ -19,6 +19,8 @@ inline constexpr int kOkOnly = 0;
 inline constexpr int kYesNoCancelQuestion = 35;
 inline constexpr int kYesNoQuestion = 36;
 inline constexpr int kInformation = 64;
+// Added to a question: its second button (いいえ) is the default, taken by Enter.
+inline constexpr int kDefaultButton2 = 256;
 
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
@@ -163,7 +165,10 @@ class UiServices {
     // the text (the end that was unfinished) with `utf8`, raising Change. It is no undo step and
     // leaves the undo history as it is, every step of which lies before the end. The caret and
     // the view stay, but with `followEnd` a caret on the last line goes to the new end, in view.
-    virtual void ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd);
+    // `asEdit`: the lines join a document with unsaved changes, and whoever keeps its journal is
+    // told of them as of any insert (and of the dropped end as of a delete).
+    virtual void ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd,
+                                bool asEdit = false);
 
     // Runs `work` off the GUI thread and returns when it has ended, throwing what it threw.
     // Meanwhile the window repaints and can be moved but takes no input, so no other command

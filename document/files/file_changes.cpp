@@ -12,6 +12,8 @@ namespace quirna {
 namespace {
 
 const QString kReadingGrowth = QStringLiteral("追記された行を読み込んでいます…");
+const QString kNoMemoryForGrowth =
+    QStringLiteral("メモリが足りないため、追記された行を読み込めません。");
 
 // A growth of up to this many bytes is read on the GUI thread: a few milliseconds, where long
 // work would hold back the user's keys and clicks for as long (a log followed as it is written
@@ -21,7 +23,13 @@ constexpr qint64 kReadInPlaceBytes = qint64(4) * 1024 * 1024;
 } // namespace
 
 FileChanges::FileChanges(UiServices& ui, mdl_Function& state, FileCommands& commands)
-    : ui_(ui), state_(state), commands_(commands) {}
+    : ui_(ui), state_(state), commands_(commands) {
+    commands_.SetFileChanges(this);
+}
+
+FileChanges::~FileChanges() {
+    commands_.SetFileChanges(nullptr);
+}
 
 void FileChanges::Check(bool mayAsk, bool followEnd) {
     if (!state_.filePathHoldsDocument || !state_.fileIdentity.known)
@@ -42,22 +50,9 @@ void FileChanges::Check(bool mayAsk, bool followEnd) {
 // Reads the new bytes, then puts them at the text's end in one step, so that a failure or a
 // cancel leaves the document as it was.
 bool FileChanges::loadGrowth(bool followEnd) {
-    std::optional<DocumentGrowth> growth;
-    const auto read = [&](WorkProgress& progress) {
-        growth =
-            ReadGrowth(state_.strFilePath, state_.fileIdentity, state_.fileContinuation, progress);
-    };
     try {
-        const qint64 grown = StatFileIdentity(state_.strFilePath).size - state_.fileIdentity.size;
-        if (grown <= kReadInPlaceBytes) {
-            NeverCancelled progress;
-            read(progress);
-        } else {
-            ui_.RunLongWork(kReadingGrowth, read);
-        }
-        if (!growth)
+        if (!extendByGrowth(followEnd, false))
             return false;
-        ui_.ExtendTextUtf8(state_.fileContinuation.unfinished.size(), growth->text, followEnd);
     } catch (const Failure& failure) {
         stoppedAt_ = state_.fileIdentity;
         if (!failure.isUserStop())
@@ -65,19 +60,60 @@ bool FileChanges::loadGrowth(bool followEnd) {
         return true;
     } catch (const std::bad_alloc&) {
         stoppedAt_ = state_.fileIdentity;
-        ui_.ShowMessage(QStringLiteral("メモリが足りないため、追記された行を読み込めません。"),
-                        msg::kOkOnly);
+        ui_.ShowMessage(kNoMemoryForGrowth, msg::kOkOnly);
         return true;
     }
     // The text matches the file again, as after Open.
     state_.intDocChanged = kFalse;
+    if (grown_)
+        grown_();
+    return true;
+}
+
+bool FileChanges::extendByGrowth(bool followEnd, bool asEdit) {
+    std::optional<DocumentGrowth> growth;
+    const auto read = [&](WorkProgress& progress) {
+        growth =
+            ReadGrowth(state_.strFilePath, state_.fileIdentity, state_.fileContinuation, progress);
+    };
+    const qint64 grown = StatFileIdentity(state_.strFilePath).size - state_.fileIdentity.size;
+    if (grown <= kReadInPlaceBytes) {
+        NeverCancelled progress;
+        read(progress);
+    } else {
+        ui_.RunLongWork(kReadingGrowth, read);
+    }
+    if (!growth)
+        return false;
+    ui_.ExtendTextUtf8(state_.fileContinuation.unfinished.size(), growth->text, followEnd, asEdit);
     state_.fileIdentity = std::move(growth->identity);
     state_.fileContinuation = std::move(growth->continuation);
     if (growth->encoding)
         state_.encoding = *growth->encoding;
-    if (grown_)
-        grown_();
     return true;
+}
+
+bool FileChanges::CanTakeInGrowth() {
+    return state_.filePathHoldsDocument && state_.fileIdentity.known && !isStopped() &&
+           CompareWithFile(state_.fileIdentity, state_.strFilePath) == FileChange::Appended &&
+           ui_.TextUtf8().endsWith(state_.fileContinuation.unfinished);
+}
+
+bool FileChanges::TakeInGrowth() {
+    try {
+        if (extendByGrowth(false, true))
+            return true;
+        ui_.ShowMessage(QStringLiteral("%1 は、追記のほかにも書き換えられていたため、"
+                                       "追記された行を読み込めませんでした。")
+                            .arg(state_.strFilePath),
+                        msg::kOkOnly);
+    } catch (const Failure& failure) {
+        if (!failure.isUserStop())
+            ui_.ShowMessage(failure.description(), msg::kOkOnly);
+    } catch (const std::bad_alloc&) {
+        ui_.ShowMessage(kNoMemoryForGrowth, msg::kOkOnly);
+    }
+    return false;
 }
 
 bool FileChanges::isStopped() const {

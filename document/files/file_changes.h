@@ -20,7 +20,11 @@ class FileCommands;
 // each state of the file.
 class FileChanges {
   public:
+    // Save asks the one made last whether the file only grew (see FileCommands).
     FileChanges(UiServices& ui, mdl_Function& state, FileCommands& commands);
+    ~FileChanges();
+    FileChanges(const FileChanges&) = delete;
+    FileChanges& operator=(const FileChanges&) = delete;
 
     // Looks at the file (a stat, and a small read when it grew). mayAsk: a question may come now
     // (the window is active); without it a change that needs one waits for a later look.
@@ -30,9 +34,20 @@ class FileChanges {
     // after Open.
     void SetGrownHandler(std::function<void()> handler) { grown_ = std::move(handler); }
 
+    // Whether the file only grew and what it gained can go at the end of the document with
+    // unsaved changes: the end the file left unfinished is still the text's end.
+    bool CanTakeInGrowth();
+    // Puts what the file gained at the end of the document with unsaved changes, as an edit that
+    // its journal is told of; the document then matches the file's start and stays changed.
+    // False (said to the user) when that failed or the file turned out otherwise.
+    bool TakeInGrowth();
+
   private:
     // False when the file turned out not to have only grown after all.
     bool loadGrowth(bool followEnd);
+    // Reads what the file gained and puts it at the text's end; false when the file turned out
+    // not to have only grown. Throws Failure and std::bad_alloc.
+    bool extendByGrowth(bool followEnd, bool asEdit);
     bool isStopped() const;
     void askAboutChange(FileChange change);
     std::optional<TextEncoding> keptEncoding() const;

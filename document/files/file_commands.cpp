@@ -10,6 +10,7 @@
 #include "core/platform/failure.h"
 #include "core/platform/program_folder.h"
 #include "document/files/open_limits.h"
+#include "document/files/file_changes.h"
 
 #include <QDir>
 
@@ -195,17 +196,29 @@ void FileCommands::chooseSavePath() {
 }
 
 // Another program may have written the file since the document last matched it (a log that
-// grew while it was read): its lines would be lost without a word. A file deleted meanwhile
-// is simply written again.
+// grew while it was read): its lines would be lost without a word. A log that only grew can
+// take them in at the document's end first, and that is the answer Enter gives; otherwise Enter
+// keeps the file. A file deleted meanwhile is simply written again.
 bool FileCommands::confirmOverwrite() {
     const FileChange change = CompareWithFile(state_.fileIdentity, state_.strFilePath);
     if (change == FileChange::Unchanged || change == FileChange::Deleted)
         return true;
+    if (change == FileChange::Appended && fileChanges_ && fileChanges_->CanTakeInGrowth()) {
+        const QString question =
+            QStringLiteral("%1 には、読み込んだ後に他のプログラムによって行が追記されています。"
+                           "追記された行を文書の末尾に読み込んでから保存しますか？\n"
+                           "「いいえ」を選ぶと上書きされ、追記された行は失われます。")
+                .arg(state_.strFilePath);
+        const int answer = ui_.ShowMessage(question, msg::kYesNoCancelQuestion);
+        if (answer == msg::kYes)
+            return fileChanges_->TakeInGrowth();
+        return answer == msg::kNo;
+    }
     const QString question =
         QStringLiteral("%1 は、読み込んだ後に他のプログラムによって変更されています。"
                        "上書きすると、その変更は失われます。上書きしますか？")
             .arg(state_.strFilePath);
-    return ui_.ShowMessage(question, msg::kYesNoQuestion) == msg::kYes;
+    return ui_.ShowMessage(question, msg::kYesNoQuestion | msg::kDefaultButton2) == msg::kYes;
 }
 
 // What a pass of writeText wrote: the hash of its bytes, and whether the text was all ASCII

@@ -12,6 +12,7 @@
 namespace quirna {
 
 class Failure;
+class FileChanges;
 
 // What became of the shown document, for whoever keeps track of its unsaved work.
 enum class DocumentEvent {
@@ -42,6 +43,9 @@ class FileCommands {
     void SetAvailableMemoryProbe(MemoryProbe probe) { availableMemory_ = std::move(probe); }
 
     // Told after each successful Open, New and Save, and before each Save writes.
+    // What Save asks whether the file only grew since it was read, to take in its new lines
+    // before writing over it; none: Save only asks whether to write over them.
+    void SetFileChanges(FileChanges* changes) { fileChanges_ = changes; }
     void SetDocumentEvents(std::function<void(DocumentEvent)> handler) {
         documentEvents_ = std::move(handler);
     }
@@ -76,6 +80,7 @@ class FileCommands {
     mdl_Function& state_;
     MemoryProbe availableMemory_;
     std::function<void(DocumentEvent)> documentEvents_;
+    FileChanges* fileChanges_ = nullptr;
     void tell(DocumentEvent event) {
         if (documentEvents_)
             documentEvents_(event);

@@ -20,6 +20,10 @@ QString cannotJournal(const QString& folder) {
         .arg(folder);
 }
 
+const QString kTooLargeToJournal =
+    QStringLiteral("文書が大きすぎるため、変更を復元するための記録を続けられません。\n"
+                   "保存するまでの変更は、QUIRNA が異常終了すると失われるおそれがあります。");
+
 JournalBase fileBase(JournalOrigin origin, const mdl_Function& state) {
     JournalBase base;
     base.origin = origin;
@@ -126,16 +130,24 @@ void UnsavedWork::put() {
         fail();
 }
 
-// The message goes once the text area's notice has returned.
 void UnsavedWork::fail() {
+    tell(cannotJournal(folder_));
+}
+
+// A document whose text a record cannot hold: the journal stops and goes.
+void UnsavedWork::failTooLarge() {
+    tell(kTooLargeToJournal);
+    Discard();
+}
+
+// The message goes once the text area's notice has returned.
+void UnsavedWork::tell(const QString& why) {
     broken_ = true;
     if (warned_ || !ui_)
         return;
     warned_ = true;
     QMetaObject::invokeMethod(
-        &notices_,
-        [ui = ui_, text = cannotJournal(folder_)] { ui->ShowMessage(text, msg::kOkOnly); },
-        Qt::QueuedConnection);
+        &notices_, [ui = ui_, why] { ui->ShowMessage(why, msg::kOkOnly); }, Qt::QueuedConnection);
 }
 
 void UnsavedWork::Resume(const QString& journalPath, qint64 goodBytes, const JournalBase& base) {
@@ -158,6 +170,10 @@ void UnsavedWork::Resume(const QString& journalPath, qint64 goodBytes, const Jou
 void UnsavedWork::TextInserted(qint64 position, QByteArrayView utf8) {
     if (!ensureJournal())
         return;
+    if (utf8.size() > kLargestJournalPayload) {
+        failTooLarge();
+        return;
+    }
     encoder_.insert(position, utf8);
     put();
 }
@@ -169,6 +185,13 @@ void UnsavedWork::TextDeleted(qint64 position, qint64 length) {
     put();
 }
 
+// An edit the journal cannot place is never journaled at a guess: the shown document goes in
+// whole after it.
+void UnsavedWork::EditNotPlaced(const std::function<QByteArrayView()>& text) {
+    if (ensureJournal())
+        showShownWhole(text);
+}
+
 // A document that the journal never saw (one from before the last Save) goes in whole.
 void UnsavedWork::DocumentShown(int index, const std::function<QByteArrayView()>& text) {
     if (quint32(index) == shown_)
@@ -176,18 +199,22 @@ void UnsavedWork::DocumentShown(int index, const std::function<QByteArrayView()>
     shown_ = quint32(index);
     if (!ensureJournal())
         return;
-    if (isKnown(shown_)) {
-        encoder_.show(shown_);
-    } else {
-        const QByteArrayView whole = text();
-        if (whole.size() > kLargestJournalPayload) {
-            fail();
-            Discard();
-            return;
-        }
-        encoder_.snapshot(shown_, whole);
-        setKnown(shown_);
+    if (!isKnown(shown_)) {
+        showShownWhole(text);
+        return;
     }
+    encoder_.show(shown_);
+    put();
+}
+
+void UnsavedWork::showShownWhole(const std::function<QByteArrayView()>& text) {
+    const QByteArrayView whole = text();
+    if (whole.size() > kLargestJournalPayload) {
+        failTooLarge();
+        return;
+    }
+    encoder_.snapshot(shown_, whole);
+    setKnown(shown_);
     put();
 }
 

@@ -68,6 +68,7 @@ class UnsavedWork : public TextChangeListener {
     // TextChangeListener
     void TextInserted(qint64 position, QByteArrayView utf8) override;
     void TextDeleted(qint64 position, qint64 length) override;
+    void EditNotPlaced(const std::function<QByteArrayView()>& text) override;
     void DocumentShown(int index, const std::function<QByteArrayView()>& text) override;
     void OtherDocumentsForgotten() override;
 
@@ -82,6 +83,9 @@ class UnsavedWork : public TextChangeListener {
     bool ensureJournal();
     void put();
     void fail();
+    void failTooLarge();
+    void tell(const QString& why);
+    void showShownWhole(const std::function<QByteArrayView()>& text);
     bool isKnown(quint32 index) const;
     void setKnown(quint32 index);
 

@@ -164,6 +164,8 @@ int ShowMessageBox(QWidget* parent, const QString& text, int style, const QStrin
     box.setTextFormat(Qt::PlainText);
     labelButtons(box);
     setEscapeAnswer(box);
+    if (style & msg::kDefaultButton2)
+        box.setDefaultButton((style & 0x0F) == 1 ? QMessageBox::Cancel : QMessageBox::No);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked)

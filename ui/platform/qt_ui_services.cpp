@@ -200,9 +200,10 @@ qsizetype QtUiServices::LineStartUtf8(qsizetype line) {
     return start >= 0 ? start : textArea_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
 }
 
-void QtUiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) {
+void QtUiServices::ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd,
+                                  bool asEdit) {
     ChangeBatch batch(*this);
-    textArea_.extendText(dropBytes, utf8, followEnd);
+    textArea_.extendText(dropBytes, utf8, followEnd, asEdit);
 }
 
 void QtUiServices::SetBusy(bool busy) {

@@ -64,7 +64,8 @@ class QtUiServices : public UiServices {
     qsizetype LineCount() override;
     qsizetype LineOfUtf8(qsizetype position) override;
     qsizetype LineStartUtf8(qsizetype line) override;
-    void ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) override;
+    void ExtendTextUtf8(qsizetype dropBytes, QByteArrayView utf8, bool followEnd,
+                        bool asEdit = false) override;
 
     void setExitAction(ExitAction action) { exitAction_ = std::move(action); }
     // How long work runs before its progress dialog shows; tests shorten it.

@@ -57,38 +57,53 @@ TextArea::TextArea(QWidget* parent)
                 if (listener_)
                     reportModification(position, type, length);
             });
-    connect(this, &QsciScintilla::textChanged, this, &TextArea::reportPendingInsert);
+    connect(this, &QsciScintilla::textChanged, this, &TextArea::reportPendingEdit);
 }
 
 // Scintilla tells every insert and delete with its place, those of undo and redo within a
 // document included. The provisional text of an open composition is told too: it is part of the
 // text shown. Keys and most other edits turn off the notices sent once an edit is made (see
-// CheapEditNotices), so an edit is taken from the notice sent as it begins: a delete at once, an
-// insert (whose bytes QScintilla passes on only once they are in) as soon as anything else
-// happens, and at the latest when the edit's change is told, before its event returns.
+// CheapEditNotices), so an edit is taken from the notice sent as it begins, and told as soon as
+// anything else happens, at the latest when the edit's change is told, before its event returns:
+// an insert's bytes are there only then, and a place past 2 GiB is known only then.
+//
+// The notice's place and length are QScintilla's `int`. The document's length before and after
+// gives the length, and Scintilla's end of styling (nothing here is styled, so nothing else moves
+// it) the place: set to the document's end as the edit begins, Scintilla lowers it to the place
+// it changes. PlaceOfEdit checks the two against the notice.
 void TextArea::reportModification(int position, int type, int length) {
-    if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_INSERTTEXT))
-        reportPendingInsert();
-    if (type & SC_MOD_BEFOREINSERT) {
-        pendingInsertAt_ = position;
-        pendingInsertLength_ = length;
-    } else if (type & SC_MOD_BEFOREDELETE) {
-        listener_->TextDeleted(position, length);
+    constexpr int kBegins = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE;
+    if (type & (kBegins | SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+        reportPendingEdit();
+    if (!(type & kBegins))
+        return;
+    const qint64 documentLength = SendScintilla(SCI_GETLENGTH);
+    pendingEdit_ = EditNotice{bool(type & SC_MOD_BEFOREINSERT), position, length, documentLength};
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(documentLength), 0L);
+}
+
+void TextArea::reportPendingEdit() {
+    if (!pendingEdit_)
+        return;
+    const EditNotice notice = *std::exchange(pendingEdit_, std::nullopt);
+    if (!listener_)
+        return;
+    const EditAftermath after{SendScintilla(SCI_GETLENGTH), SendScintilla(SCI_GETENDSTYLED)};
+    const std::optional<EditPlace> place = PlaceOfEdit(notice, after);
+    if (!place) {
+        listener_->EditNotPlaced([this] { return textUtf8(); });
+    } else if (notice.insert) {
+        const auto* bytes = reinterpret_cast<const char*>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(place->position),
+                          static_cast<long>(place->length)));
+        listener_->TextInserted(place->position, QByteArrayView(bytes, place->length));
+    } else {
+        listener_->TextDeleted(place->position, place->length);
     }
 }
 
-void TextArea::reportPendingInsert() {
-    if (pendingInsertAt_ < 0)
-        return;
-    const qint64 at = std::exchange(pendingInsertAt_, -1);
-    const auto* bytes = reinterpret_cast<const char*>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(at), pendingInsertLength_));
-    if (listener_)
-        listener_->TextInserted(at, QByteArrayView(bytes, pendingInsertLength_));
-}
-
 void TextArea::reportOthersForgotten() {
-    reportPendingInsert();
+    reportPendingEdit();
     if (listener_)
         listener_->OtherDocumentsForgotten();
 }
@@ -186,6 +201,7 @@ void TextArea::setTextForgettingUndo(const QString& text) {
 // are switched off for the replace and textChanged is raised here once instead, just as a
 // replace that inserts or deletes anything raises it.
 void TextArea::replaceAll(QByteArrayView bytes, bool undoable) {
+    reportPendingEdit(); // its notices, if any, must not be taken for that edit's
     const bool large = SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_TEXT_LARGE;
     if (!large && bytes.size() > TextAreaLoad::kLargestNormalDocument) {
         throw Failure(Failure::kFileTooLarge,
@@ -228,7 +244,11 @@ void TextArea::insertInPieces(QByteArrayView bytes) {
 // Undo collection is off for the change, and the history kept: every step in it lies before the
 // end, where nothing moves. Scintilla's room beyond the text (a load reserves some) takes the
 // new lines without moving the text, so the cost is that of the new part.
-void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd) {
+void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd, bool asEdit) {
+    reportPendingEdit();
+    // Not told as the edits Scintilla's notices (while assistive tools listen) would make of it.
+    TextChangeListener* const listener = listener_;
+    const QScopedValueRollback<TextChangeListener*> quietListener(listener_, nullptr);
     const qsizetype length = SendScintilla(SCI_GETLENGTH);
     dropBytes = std::clamp<qsizetype>(dropBytes, 0, length);
     const bool large = SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_TEXT_LARGE;
@@ -252,6 +272,12 @@ void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followE
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), utf8.data() + done);
     }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    if (asEdit && listener) {
+        if (dropBytes > 0)
+            listener->TextDeleted(length - dropBytes, dropBytes);
+        if (!utf8.isEmpty())
+            listener->TextInserted(length - dropBytes, utf8);
+    }
     if (quiet) {
         SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
         if (dropBytes > 0 || !utf8.isEmpty())
@@ -310,6 +336,7 @@ void TextArea::adoptDocument(void* document) {
 
 // As adoptDocument, but the present document stays in the history as the step before.
 void TextArea::replaceDocument(void* document) {
+    reportPendingEdit(); // told of the document it was made in
     const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
     const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
     const unsigned long tabWidth = SendScintilla(SCI_GETTABWIDTH);
@@ -326,7 +353,7 @@ void TextArea::replaceDocument(void* document) {
 // A step of the history: the document shown from the top, the caret at the start, the horizontal
 // bar tracking its lines afresh, and Change raised as for any edit.
 void TextArea::showStep(void* document) {
-    reportPendingInsert();
+    reportPendingEdit();
     const bool wasEmpty = SendScintilla(SCI_GETLENGTH) == 0;
     // Assistive tools learn of the replace as they would of any edit; nobody else pays for it.
     const bool announce = QAccessible::isActive();

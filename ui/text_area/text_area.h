@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/journal/edit_place.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArrayView>
 
 #include <memory>
+#include <optional>
 
 namespace quirna {
 
@@ -56,11 +59,12 @@ class TextArea : public QsciScintilla {
     // Text that the document's file gained: replaces the last `dropBytes` bytes with `utf8`,
     // as no undo step (see UiServices::ExtendTextUtf8). The caret and the view stay; with
     // `followEnd` a caret on the last line, with nothing selected, goes to the new end, in view.
-    void extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd);
+    // `asEdit`: the change listener is told of it as of a delete and an insert.
+    void extendText(qsizetype dropBytes, QByteArrayView utf8, bool followEnd, bool asEdit = false);
     // Who is told of every change of the text, byte by byte (nullptr: nobody). Whole-text
     // replaces are not told: their commands report them (a rewrite) or start afresh (a load).
     void setChangeListener(TextChangeListener* listener) {
-        reportPendingInsert();
+        reportPendingEdit();
         listener_ = listener;
     }
 
@@ -132,9 +136,8 @@ class TextArea : public QsciScintilla {
     bool steppingHistory_ = false; // an undo or redo is changing the text
     TextChangeListener* listener_ = nullptr;
     void reportModification(int position, int type, int length);
-    void reportPendingInsert();
-    qint64 pendingInsertAt_ = -1; // an insert begun and not yet told; -1: none
-    long pendingInsertLength_ = 0;
+    void reportPendingEdit();
+    std::optional<EditNotice> pendingEdit_; // an edit begun and not yet told
     void reportOthersForgotten();
 };
 

@@ -232,32 +232,60 @@ TEST(GrowthOfADocument, FollowsTheTextAsSavedInTheDocumentsEncoding) {
     }
 }
 
-TEST(GrowthOfADocument, UnsavedChangesAreLeftAloneAndSaveAsks) {
-    for (const int answer : {msg::kNo, msg::kYes}) {
+// Unsaved changes are left alone when the file grows; Save then offers to take the appended lines
+// in first (はい, Enter's answer: both the edit and the lines are kept), to write over them
+// (いいえ), or to do nothing (キャンセル).
+TEST(GrowthOfADocument, SaveOffersToTakeInTheAppendedLinesFirst) {
+    const struct {
+        int answer;
+        QByteArray file;
+        bool changed;
+    } cases[] = {
+        {msg::kYes, "a typed\r\nサーバが追記した行\r\n", false},
+        {msg::kNo, "a typed\r\n", false},
+        {msg::kCancel, "a\r\nサーバが追記した行\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
         GrowthSession s;
         WriteBytes(s.log, "a\r\n");
         s.open(s.log);
-        s.type(QStringLiteral("typed"));
+        s.type(QStringLiteral("a typed"));
         appendTo(s.log, "サーバが追記した行\r\n");
         s.check();
-        EXPECT_EQ(s.ui.text, QStringLiteral("typed"));
+        EXPECT_EQ(s.ui.text, QStringLiteral("a typed"));
         EXPECT_TRUE(s.ui.messages.empty());
 
-        s.ui.messageAnswers.push_back(answer);
+        s.ui.messageAnswers.push_back(c.answer);
         s.commands.subSave(0);
         ASSERT_EQ(s.ui.messages.size(), 1u);
-        EXPECT_EQ(s.ui.messages[0].style, msg::kYesNoQuestion);
+        EXPECT_EQ(s.ui.messages[0].style, msg::kYesNoCancelQuestion);
         EXPECT_TRUE(s.ui.messages[0].text.contains(s.log));
-        if (answer == msg::kNo) {
-            EXPECT_EQ(ReadBytes(s.log), QByteArray("a\r\nサーバが追記した行\r\n"));
-            EXPECT_EQ(s.state.intDocChanged, kTrue);
-        } else {
-            EXPECT_EQ(ReadBytes(s.log), QByteArray("typed\r\n"));
-            EXPECT_EQ(s.state.intDocChanged, kFalse);
+        EXPECT_EQ(ReadBytes(s.log), c.file);
+        EXPECT_EQ(s.state.intDocChanged, c.changed ? kTrue : kFalse);
+        if (!c.changed) {
             s.commands.subSave(0); // matches the file again: no question
             EXPECT_EQ(s.ui.messages.size(), 1u);
         }
     }
+}
+
+// Where the document's end is no longer the end the file left unfinished (here a character the
+// writer had not finished, shown as U+FFFD and then deleted), the lines cannot simply follow it:
+// Save asks only whether to write over them, and Enter (いいえ) keeps the file.
+TEST(GrowthOfADocument, SaveOverAGrowthThatCannotJoinAsksWithNoAsTheDefault) {
+    GrowthSession s;
+    WriteBytes(s.log, "a\r\n日本\xe3\x81");
+    s.open(s.log);
+    ASSERT_TRUE(s.ui.text.startsWith(QStringLiteral("a\r\n日本\ufffd")));
+    s.type(QStringLiteral("a\r\n日本"));
+    appendTo(s.log, "\x82\r\n");
+    s.ui.messageAnswers.push_back(msg::kNo);
+    s.commands.subSave(0);
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_EQ(s.ui.messages[0].style, msg::kYesNoQuestion | msg::kDefaultButton2);
+    EXPECT_EQ(ReadBytes(s.log), QByteArray("a\r\n日本あ\r\n"));
+    EXPECT_EQ(s.state.intDocChanged, kTrue);
 }
 
 TEST(SaveOverAChangedFile, AsksForARewriteAndNotForADeletion) {

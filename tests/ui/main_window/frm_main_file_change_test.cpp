@@ -143,9 +143,11 @@ TEST_F(FileChangeTest, ARewrittenFileIsAskedAboutOnce) {
     EXPECT_EQ(window().state().intDocChanged, kFalse);
 }
 
-// A CP932 log with a line typed at its end, to which a server then appends: Ctrl+S asks before
-// writing over the appended line, and いいえ keeps the file whole and the document changed.
-TEST(SaveOverAGrownLog, CtrlSAsksAndNoKeepsTheAppendedLine) {
+// A CP932 log with a line typed at its end, to which a server then appends. Ctrl+S asks first;
+// Escape keeps the file and the document changed, Enter takes the appended line in after the
+// typed one and saves both. A file rewritten otherwise is asked about with いいえ as Enter's
+// answer.
+TEST(SaveOverAGrownLog, EnterAtCtrlSTakesInTheAppendedLinesAndSavesBoth) {
     QTemporaryDir files;
     const QString log = files.filePath(QStringLiteral("cp932.log"));
     const QByteArray appended = QByteArrayLiteral(
@@ -162,19 +164,35 @@ TEST(SaveOverAGrownLog, CtrlSAsksAndNoKeepsTheAppendedLine) {
     const QByteArray onDisk = ReadBytes(log);
 
     ModalAnswers answers;
-    answers.thenPress(QMessageBox::No);
+    int buttons = 0;
+    const auto typeKey = [&](Qt::Key key) {
+        answers.then([&buttons, key](QWidget& widget) {
+            auto* box = qobject_cast<QMessageBox*>(&widget);
+            ASSERT_NE(box, nullptr);
+            buttons = int(box->buttons().size());
+            QTest::keyClick(box, key);
+        });
+    };
+    typeKey(Qt::Key_Escape);
     QTest::keyClick(&real.text(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(answers.boxes.size(), 1u);
-    EXPECT_TRUE(answers.boxes[0].text.contains(log));
+    EXPECT_EQ(buttons, 3);
     EXPECT_EQ(ReadBytes(log), onDisk);
     EXPECT_EQ(real.window->state().intDocChanged, kTrue);
 
-    answers.thenPress(QMessageBox::Yes);
+    typeKey(Qt::Key_Return);
     real.showWithFocusInText(); // back from the question box
     QTest::keyClick(&real.text(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(answers.boxes.size(), 2u);
-    EXPECT_EQ(ReadBytes(log), QByteArrayLiteral("12:00 \x8a\x4a\x8e\x6e\r\ntyped\r\n"));
+    EXPECT_EQ(ReadBytes(log), QByteArrayLiteral("12:00 \x8a\x4a\x8e\x6e\r\ntyped\r\n") + appended);
+    EXPECT_EQ(real.text().wholeText(), QStringLiteral("12:00 開始\r\ntyped\r\nサーバが追記した行"));
     EXPECT_EQ(real.window->state().intDocChanged, kFalse);
+
+    real.text().SendScintilla(QsciScintillaBase::SCI_ADDTEXT, 1UL, "!");
+    WriteBytes(log, "rewritten\r\n");
+    typeKey(Qt::Key_Return);
+    real.window->mnu_file_sub_Click(2); // Save
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(ReadBytes(log), QByteArray("rewritten\r\n"));
+    EXPECT_EQ(real.window->state().intDocChanged, kTrue);
     EXPECT_EQ(answers.unexpected, 0);
 }
 
