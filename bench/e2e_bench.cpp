@@ -355,12 +355,20 @@ ChildFigures runEditor(const QString& logPath, const QString& folder) {
     if (figures.textBytes > 0)
         runSearches(ui, *textArea, textPathFor(logPath), folder + QStringLiteral("/found.txt"),
                     figures);
-    if (stepRuns(kReverse))
-        figures.steps[kReverse] = measureStep([&] { subReverse(ui, files, state.encoding); });
-    if (stepRuns(kTailcut))
-        figures.steps[kTailcut] = measureStep([&] { subTailcut(ui, files, state.encoding); });
-    if (stepRuns(kLineins))
-        figures.steps[kLineins] = measureStep([&] { subLineins(ui, files, state.encoding); });
+    // Each transformation starts from the opened text, as each search rewrite does: a kept
+    // earlier result would count in the next one's peak.
+    const auto transform = [&](Step step, void (*command)(UiServices&, RecordFiles&, TextEncoding,
+                                                          const MemoryProbe&)) {
+        if (!stepRuns(step))
+            return;
+        figures.steps[step] =
+            measureStep([&] { command(ui, files, state.encoding, AvailableMemoryBytes); });
+        textArea->undo();
+        textArea->clearUndoHistory();
+    };
+    transform(kReverse, &subReverse);
+    transform(kTailcut, &subTailcut);
+    transform(kLineins, &subLineins);
     return figures;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/encoding/cp932_utf8.h"
 #include "core/encoding/utf8_decoding.h"
+#include "core/fields/text_reversal.h"
 #include "core/fields/utf8_builders.h"
 #include "core/files/available_memory.h"
 #include "core/files/field_pieces.h"
@@ -91,13 +92,30 @@ class ResultLoader {
     PiecePipeline pipeline_;
 };
 
+// Builders that check the bytes read back rather than take their fields, and build from the
+// text itself when those bytes are the text (see TextReversal).
+template <typename Builder>
+concept ChecksReadBack = requires(Builder builder, QByteArrayView bytes) {
+    builder.decoded(bytes);
+    { builder.matched() } -> std::same_as<bool>;
+};
+
+// The builder that makes the same result from the fields read back.
+template <typename MakeBuilder> auto fieldBuilder(MakeBuilder& makeBuilder, QByteArrayView text) {
+    using Builder = decltype(makeBuilder(text));
+    if constexpr (ChecksReadBack<Builder>)
+        return Builder::fallback(text.size());
+    else
+        return makeBuilder(text);
+}
+
 // About how many bytes a builder makes of the whole text: what it makes of the text's first
 // piece, scaled to the whole and a hundredth above. Scintilla moves its whole buffer when the
 // room runs out, so an estimate a little high costs less than one a little low.
 template <typename MakeBuilder>
 qsizetype estimateResult(QByteArrayView text, MakeBuilder& makeBuilder) {
     const QByteArrayView sample = text.first(characterBoundary(text, kPieceBytes));
-    auto builder = makeBuilder(sample.size());
+    auto builder = fieldBuilder(makeBuilder, sample);
     FieldSplitter splitter([&builder](QByteArrayView field) { builder.add(field); });
     splitter.split(sample);
     if (sample.size() == text.size()) {
@@ -120,7 +138,15 @@ template <typename Builder> class Result {
   public:
     Result(UiServices& ui, Builder builder, qsizetype estimatedBytes)
         : builder_(std::move(builder)), loader_(ui, estimatedBytes) {}
-    void add(QByteArrayView field) { builder_.add(field); }
+    const Builder& builder() const { return builder_; }
+    void add(QByteArrayView field) {
+        if constexpr (!ChecksReadBack<Builder>)
+            builder_.add(field);
+    }
+    void checkReadBack(QByteArrayView bytes) {
+        if constexpr (ChecksReadBack<Builder>)
+            builder_.decoded(bytes);
+    }
     // After each piece of the text, on the thread that adds the fields.
     void read() {
         if constexpr (BuildsInOrder<Builder>)
@@ -128,12 +154,20 @@ template <typename Builder> class Result {
     }
     // How many copies of the result are held at once: the text area's new document, and the
     // builder's own where it builds the whole result before handing it over.
-    static constexpr qint64 kResultCopies = BuildsInOrder<Builder> ? 1 : 2;
+    static constexpr qint64 kResultCopies =
+        BuildsInOrder<Builder> || ChecksReadBack<Builder> ? 1 : 2;
     // The share of the progress that building takes; loading what is left over takes the rest.
     static constexpr qint64 buildShare() { return BuildsInOrder<Builder> ? 100 : 75; }
     std::unique_ptr<TextLoad> finish(WorkProgress& progress) {
         if constexpr (BuildsInOrder<Builder>) {
             loader_.put(builder_.built());
+        } else if constexpr (ChecksReadBack<Builder>) {
+            PartProgress loading(progress, buildShare(), 100);
+            builder_.build([&](QByteArray& piece, qsizetype done) {
+                loading.ThrowIfCancelled();
+                loader_.put(piece);
+                loading.Report(done, builder_.textBytes());
+            });
         } else {
             PartProgress loading(progress, buildShare(), 100);
             const qsizetype total = builder_.size();
@@ -172,8 +206,15 @@ qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayVi
     ToUtf8Decoder decoder(encoding);
     FieldSplitter splitter(AddField<Builder>{&result});
     QByteArray decoded;
+    // A builder that checks the bytes read back takes them whole, and no field.
+    const auto readBack = [&](QByteArrayView bytes) {
+        if constexpr (ChecksReadBack<Builder>)
+            result.checkReadBack(bytes);
+        else
+            splitter.split(bytes);
+    };
     PiecePipeline reader([&](QByteArrayView piece) {
-        splitter.split(decoder.decode(piece, decoded));
+        readBack(decoder.decode(piece, decoded));
         result.read();
     });
     const qsizetype lost =
@@ -187,7 +228,7 @@ qsizetype writeAndReadBack(RecordFiles& files, const QString& path, QByteArrayVi
     QByteArray lineEnd = QByteArrayLiteral("\r\n");
     reader.put(lineEnd);
     reader.finish();
-    splitter.split(decoder.finish(decoded));
+    readBack(decoder.finish(decoded));
     splitter.finish();
     return lost;
 }
@@ -201,16 +242,26 @@ std::unique_ptr<TextLoad>
 buildThroughWorkFile(UiServices& ui, RecordFiles& files, const QString& path, QByteArrayView text,
                      TextEncoding documentEncoding, MakeBuilder& makeBuilder, qsizetype estimate,
                      WorkProgress& progress) {
-    using Builder = decltype(makeBuilder(text.size()));
+    using Builder = decltype(makeBuilder(text));
     const TextEncoding encoding = workFileEncoding(documentEncoding);
     std::optional<Result<Builder>> result;
-    result.emplace(ui, makeBuilder(text.size()), estimate);
+    result.emplace(ui, makeBuilder(text), estimate);
     PartProgress building(progress, 0, Result<Builder>::buildShare());
     if (writeAndReadBack(files, path, text, encoding, *result, building) > 0) {
         files.DiscardAllFiles();
         result.reset();
-        result.emplace(ui, makeBuilder(text.size()), estimate);
+        result.emplace(ui, makeBuilder(text), estimate);
         writeAndReadBack(files, path, text, TextEncoding::Utf8, *result, building);
+    }
+    if constexpr (ChecksReadBack<Builder>) {
+        if (!result->builder().matched()) {
+            // Rare: the bytes read back were not the text's. The fields read back decide.
+            result.reset();
+            files.DiscardAllFiles();
+            auto makeFallback = [](QByteArrayView all) { return Builder::fallback(all.size()); };
+            return buildThroughWorkFile(ui, files, path, text, documentEncoding, makeFallback,
+                                        estimate, progress);
+        }
     }
     std::unique_ptr<TextLoad> load = result->finish(progress);
     // Past this the old work file is gone, so the command runs to its end.
@@ -249,7 +300,7 @@ std::unique_ptr<TextLoad> transformThroughWorkFile(UiServices& ui, RecordFiles& 
                                                    const MemoryProbe& availableMemory) {
     const QByteArrayView text = ui.TextUtf8(); // unchanged while the work runs
     const qsizetype estimate = estimateResult(text, makeBuilder);
-    checkMemory<decltype(makeBuilder(0))>(estimate, availableMemory);
+    checkMemory<decltype(makeBuilder(text))>(estimate, availableMemory);
     const QString path = WorkFilePath(ui.ProgramFolder());
     files.DiscardAllFiles();
     std::unique_ptr<TextLoad> load;
@@ -291,12 +342,6 @@ void runTransformation(UiServices& ui, RecordFiles& files, TextEncoding encoding
     ReturnFreedMemory(textBytes);
 }
 
-// Room for the text's lines, each field followed by CR LF. Room that stays unused is never
-// touched, so a generous hint costs address space rather than memory.
-qsizetype linesHint(qsizetype textBytes) {
-    return textBytes + 2;
-}
-
 // Room for what one piece of the text gives, where the result is handed on piece by piece: a
 // piece with a rule line after every line stays within it unless its lines are very short.
 constexpr qsizetype kBuiltPieceRoom = 4 * kPieceBytes;
@@ -305,7 +350,7 @@ constexpr qsizetype kBuiltPieceRoom = 4 * kPieceBytes;
 
 void subReverse(UiServices& ui, RecordFiles& files, TextEncoding encoding,
                 const MemoryProbe& availableMemory) {
-    const auto make = [](qsizetype textBytes) { return Utf8ReverseBuilder(linesHint(textBytes)); };
+    const auto make = [](QByteArrayView text) { return TextReversal(text); };
     runTransformation(ui, files, encoding, make, true, availableMemory);
 }
 
@@ -314,7 +359,7 @@ void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding,
     const QString searchText =
         ui.PromptText(QStringLiteral("削除する部分の先頭の文字を指定してください"),
                       QStringLiteral("テイルカット"), QStringLiteral("("));
-    const auto make = [&searchText](qsizetype) {
+    const auto make = [&searchText](QByteArrayView) {
         return Utf8TailcutBuilder(searchText, kBuiltPieceRoom);
     };
     runTransformation(ui, files, encoding, make, false, availableMemory);
@@ -322,7 +367,7 @@ void subTailcut(UiServices& ui, RecordFiles& files, TextEncoding encoding,
 
 void subLineins(UiServices& ui, RecordFiles& files, TextEncoding encoding,
                 const MemoryProbe& availableMemory) {
-    const auto make = [](qsizetype) { return Utf8LineinsBuilder(kBuiltPieceRoom); };
+    const auto make = [](QByteArrayView) { return Utf8LineinsBuilder(kBuiltPieceRoom); };
     runTransformation(ui, files, encoding, make, false, availableMemory);
 }
 

@@ -13,9 +13,8 @@
 
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include <algorithm>
+#include <csignal>
 #include <optional>
 
 namespace quirna {
@@ -226,6 +225,19 @@ TEST_F(LogTransformations, ReverseTakesMoreThan32767Fields) {
             after.prepend(field + QStringLiteral("\r\n"));
     }
     EXPECT_EQ(run(&subReverse, before), after);
+}
+
+// Megabytes of text, so that Reverse takes it from the text in more than one stretch.
+TEST_F(LogTransformations, ReverseOfATextOfSeveralMegabytes) {
+    QStringList lines;
+    for (int i = 0; i < 120000; ++i)
+        lines
+            << QStringLiteral("%1 行 ログ の 内容 %2").arg(i).arg(QString(i % 7, QLatin1Char('x')));
+    const QString before = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\n");
+    ASSERT_GT(before.toUtf8().size(), 3 * 1024 * 1024);
+    std::reverse(lines.begin(), lines.end());
+    EXPECT_EQ(run(&subReverse, before),
+              lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 TEST_F(LogTransformations, TailcutFindsTheSearchTextBeyond32767) {
