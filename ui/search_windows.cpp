@@ -5,6 +5,7 @@
 #include "document/journaled_rewrite.h"
 #include "document/journaled_search.h"
 #include "ui/find_dialog.h"
+#include "ui/main_window/search_window_place.h"
 #include "ui/match_marker.h"
 #include "ui/text_area.h"
 
@@ -45,7 +46,10 @@ void SearchWindows::show(bool replace) {
     const UiServices::Selection selected = ui_.SelectionUtf8();
     const QString selection =
         selected.end - selected.start <= kLongestPrefill ? ui_.SelText() : QString();
-    dialog(replace)->showWith(selection);
+    FindDialog* shown = dialog(replace);
+    if (!shown->isVisible())
+        PlaceOpeningSearchWindow(*shown, window_, textArea_);
+    shown->showWith(selection);
 }
 
 void SearchWindows::showFind() {
@@ -82,6 +86,7 @@ void SearchWindows::run(FindDialog* from, const std::function<SearchReport()>& c
         const SearchReport report = command();
         if (from) {
             from->showReport(report);
+            MoveSearchWindowOffSelection(*from, window_, textArea_);
             return;
         }
         if (report.kind == SearchReport::Kind::NotFound ||

@@ -19,7 +19,8 @@ class TextChangeListener;
 // pass. Typed Enter and pasted text get CRLF. No margins, folding, lexer or wrap; both scroll
 // bars always show, the horizontal one as wide as the longest line seen.
 //
-// The menu accelerators Ctrl+C, Ctrl+X, Ctrl+P, Ctrl+N, Ctrl+O, Ctrl+S and Ctrl+Q are taken out
+// The menu accelerators Ctrl+C, Ctrl+X, Ctrl+P, Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Q and the zoom keys
+// (Ctrl+;, Ctrl++, Ctrl+-, Ctrl+0) are taken out
 // of QScintilla's key map, so the window's actions get them while the text area has the focus.
 class TextArea : public QsciScintilla {
     Q_OBJECT
