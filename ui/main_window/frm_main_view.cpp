@@ -62,7 +62,7 @@ void frm_Main::buildViewMenu(QMenu& viewMenu, QMenu& fileMenu) {
 
 // What the settings file kept; a font it names that the system lacks comes as Qt's nearest.
 void frm_Main::applyViewSettings() {
-    const ViewSettings& settings = viewSettings_->settings();
+    const ViewSettings settings = viewSettings_->settings(); // a copy: applying it changes it
     QFont font;
     if (!settings.font.isEmpty() && font.fromString(settings.font))
         appearance_->setFont(font);

@@ -3,7 +3,6 @@
 
 #include "ui/text_area.h"
 
-#include <QPalette>
 
 #include <algorithm>
 
@@ -55,11 +54,11 @@ int LineNumberMargin::width() const {
 // The numbers in the text's font at a lighter colour, on the text's own background: the
 // margin reads as part of the text area rather than a panel of its own.
 void LineNumberMargin::restyle() {
-    const QPalette palette = area_.palette();
+    // Halfway from the text's colour to the paper's, light or dark theme alike.
     const QColor paper = area_.paper();
-    QColor ink = palette.color(QPalette::PlaceholderText);
-    if (ink == area_.color() || !ink.isValid())
-        ink = QColor(0x80, 0x80, 0x80);
+    const QColor text = area_.color();
+    const QColor ink((text.red() + paper.red()) / 2, (text.green() + paper.green()) / 2,
+                     (text.blue() + paper.blue()) / 2);
     const int style = QsciScintillaBase::STYLE_LINENUMBER;
     const int defaultStyle = QsciScintillaBase::STYLE_DEFAULT;
     area_.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, ink);
