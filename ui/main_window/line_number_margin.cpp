@@ -3,14 +3,18 @@
 
 #include "ui/text_area.h"
 
+#include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quirna {
 
 namespace {
 
 constexpr int kMargin = 0;
+constexpr int kNumberStyle = QsciScintillaBase::STYLE_LINENUMBER;
+constexpr int kDefaultStyle = QsciScintillaBase::STYLE_DEFAULT;
 constexpr int kFewestDigits = 2; // a new document's margin is not a sliver
 
 int digitsOf(long number) {
@@ -52,32 +56,54 @@ int LineNumberMargin::width() const {
 }
 
 // The numbers in the text's font at a lighter colour, on the text's own background: the
-// margin reads as part of the text area rather than a panel of its own.
+// margin reads as part of the text area rather than a panel of its own. Only what differs is
+// set: each setting makes Scintilla build its fonts again before the next paint.
 void LineNumberMargin::restyle() {
-    // Halfway from the text's colour to the paper's, light or dark theme alike.
     const QColor paper = area_.paper();
     const QColor text = area_.color();
+    // Halfway from the text's colour to the paper's, light or dark theme alike.
     const QColor ink((text.red() + paper.red()) / 2, (text.green() + paper.green()) / 2,
                      (text.blue() + paper.blue()) / 2);
-    const int style = QsciScintillaBase::STYLE_LINENUMBER;
-    const int defaultStyle = QsciScintillaBase::STYLE_DEFAULT;
-    area_.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, ink);
-    area_.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, paper);
-    // The margin takes the default style's font, whatever font was set last.
+    const auto send = [this](unsigned int message, long value) {
+        return area_.SendScintilla(message, static_cast<unsigned long>(kNumberStyle), value);
+    };
+    const auto get = [this](unsigned int message, int style) {
+        return area_.SendScintilla(message, static_cast<unsigned long>(style));
+    };
+    const auto rgb = [](const QColor& colour) {
+        return long(colour.red()) | long(colour.green()) << 8 | long(colour.blue()) << 16;
+    };
+    bool changed = false;
+    const auto keep = [&](unsigned int get_, unsigned int set, long value) {
+        if (get(get_, kNumberStyle) != value) {
+            send(set, value);
+            changed = true;
+        }
+    };
+    keep(QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::SCI_STYLESETFORE, rgb(ink));
+    keep(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::SCI_STYLESETBACK, rgb(paper));
+    const QByteArray font = styleFont(kDefaultStyle);
+    if (styleFont(kNumberStyle) != font) {
+        area_.SendScintilla(QsciScintillaBase::SCI_STYLESETFONT,
+                            static_cast<unsigned long>(kNumberStyle), font.constData());
+        changed = true;
+    }
+    for (const auto& [getter, setter] :
+         {std::pair{QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL,
+                    QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL},
+          std::pair{QsciScintillaBase::SCI_STYLEGETWEIGHT, QsciScintillaBase::SCI_STYLESETWEIGHT},
+          std::pair{QsciScintillaBase::SCI_STYLEGETITALIC, QsciScintillaBase::SCI_STYLESETITALIC}})
+        keep(getter, setter, get(getter, kDefaultStyle));
+    if (shown_ && changed)
+        fit(digits_);
+}
+
+QByteArray LineNumberMargin::styleFont(int style) const {
     QByteArray family(256, '\0');
-    const long length =
-        area_.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, defaultStyle, family.data());
-    family.resize(std::max(0L, length));
-    area_.SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, style, family.constData());
-    area_.SendScintilla(
-        QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, style,
-        area_.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, defaultStyle));
-    area_.SendScintilla(QsciScintillaBase::SCI_STYLESETWEIGHT, style,
-                        area_.SendScintilla(QsciScintillaBase::SCI_STYLEGETWEIGHT, defaultStyle));
-    area_.SendScintilla(QsciScintillaBase::SCI_STYLESETITALIC, style,
-                        area_.SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, defaultStyle));
-    if (shown_)
-        fit(std::max(digits_, kFewestDigits));
+    const long length = area_.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                                            static_cast<unsigned long>(style), family.data());
+    family.resize(std::clamp(length, 0L, 255L));
+    return family;
 }
 
 void LineNumberMargin::fitToLineCount() {
@@ -88,15 +114,26 @@ void LineNumberMargin::fitToLineCount() {
 }
 
 // As wide as that many nines at the present zoom, with half a digit free on either side.
+// Measured here in the margin's font at the present zoom, as Scintilla will draw it: asking
+// Scintilla to measure would make it build all its fonts at once, and once more for the paint
+// that the new width brings.
 void LineNumberMargin::fit(int digits) {
     digits = std::max(digits, kFewestDigits);
     digits_ = digits;
-    const QByteArray nines(digits, '9');
-    const long textWidth = area_.SendScintilla(
-        QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER, nines.constData());
-    const long digitWidth = area_.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
-                                                QsciScintillaBase::STYLE_LINENUMBER, "9");
-    area_.setMarginWidth(kMargin, int(textWidth + digitWidth));
+    const auto get = [this](unsigned int message) {
+        return area_.SendScintilla(message, static_cast<unsigned long>(kNumberStyle));
+    };
+    QFont font(QString::fromUtf8(styleFont(kNumberStyle)));
+    const double zoom = double(area_.SendScintilla(QsciScintillaBase::SCI_GETZOOM));
+    font.setPointSizeF(std::max(2.0, double(get(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL)) /
+                                             double(QsciScintillaBase::SC_FONT_SIZE_MULTIPLIER) +
+                                         zoom));
+    font.setWeight(QFont::Weight(get(QsciScintillaBase::SCI_STYLEGETWEIGHT)));
+    font.setItalic(get(QsciScintillaBase::SCI_STYLEGETITALIC) != 0);
+    const QFontMetricsF metrics(font, area_.viewport());
+    // Half a digit free on either side of the widest number.
+    const double width = metrics.horizontalAdvance(QString(digits + 1, QLatin1Char('9')));
+    area_.setMarginWidth(kMargin, int(std::ceil(width)));
 }
 
 } // namespace quirna

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 namespace quirna {
@@ -26,6 +27,7 @@ class LineNumberMargin : public QObject {
   private:
     void fitToLineCount();
     void fit(int digits);
+    QByteArray styleFont(int style) const;
 
     TextArea& area_;
     bool shown_ = false;
