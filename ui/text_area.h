@@ -20,8 +20,8 @@ class TextChangeListener;
 // bars always show, the horizontal one as wide as the longest line seen.
 //
 // The menu accelerators Ctrl+C, Ctrl+X, Ctrl+P, Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Q and the zoom keys
-// (Ctrl+;, Ctrl++, Ctrl+-, Ctrl+0) are taken out
-// of QScintilla's key map, so the window's actions get them while the text area has the focus.
+// Ctrl+0, Ctrl+;, Ctrl++ and Ctrl+- are taken out of QScintilla's key map, so the window's
+// actions get them while the text area has the focus.
 class TextArea : public QsciScintilla {
     Q_OBJECT
   public:
