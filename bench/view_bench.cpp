@@ -7,15 +7,13 @@
 // repeated to the size; the caret starts in its middle. Goal: each at most 16 ms.
 //   view_bench [megabytes]   (default: 1000)
 
-#include "core/encoding/text_encoding.h"
 #include "document/settings/view_settings.h"
 #include "support/bench_editor.h"
-#include "support/log_generator.h"
 #include "support/measure.h"
+#include "support/repeated_log.h"
 #include "ui/main_window/line_number_margin.h"
 #include "ui/main_window/text_appearance.h"
 #include "ui/text_area.h"
-#include "ui/text_area_load.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -65,15 +63,6 @@ struct Figures {
     double settingsWrite = 0;
 };
 
-void load(TextArea& area, int megabytes) {
-    const QByteArray block =
-        decodeText(GenerateCp932Log(qsizetype(1) << 20), TextEncoding::Cp932).toUtf8();
-    std::unique_ptr<TextAreaLoad> load = area.beginLoad(block.size() * megabytes);
-    for (int copy = 0; copy < megabytes; ++copy)
-        load->append(block);
-    load->commit();
-}
-
 double timeStep(TextArea& area, TextAppearance& look, const Step& step) {
     const Clock::time_point start = Clock::now();
     step.run(area, look);
@@ -98,7 +87,7 @@ Figures measure(int megabytes) {
     auto* margin = new LineNumberMargin(area);
     auto* look = new TextAppearance(area);
     QObject::connect(look, &TextAppearance::changed, margin, &LineNumberMargin::restyle);
-    load(area, megabytes);
+    LoadRepeatedLog(area, megabytes);
     area.setFocus();
     const long middle = area.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) / 2;
     area.SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(middle));
