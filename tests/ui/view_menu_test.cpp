@@ -159,6 +159,20 @@ TEST_F(ViewMenuTest, TheFontDialogSetsTheTextAreasFontOnlyWhenAccepted) {
     EXPECT_EQ(document(), before);
 }
 
+// The family goes to Scintilla as UTF-8, in the text's styles and the margin's alike.
+TEST_F(ViewMenuTest, AJapaneseFamilyNameReachesTheTextAndTheMargin) {
+    const QString family = QStringLiteral("IPAゴシック");
+    window().textAppearance().setFont(QFont(family, 12));
+    chooseLineNumbers();
+    for (const int style :
+         {0, int(QsciScintillaBase::STYLE_DEFAULT), int(QsciScintillaBase::STYLE_LINENUMBER)}) {
+        QByteArray name(256, '\0');
+        name.resize(real.text().SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                                              static_cast<unsigned long>(style), name.data()));
+        EXPECT_EQ(QString::fromUtf8(name), family) << style;
+    }
+}
+
 // Kept in a file of its own beside QUIRNA.INI, which stays as it was.
 TEST_F(ViewMenuTest, RememberedFromOneRunToTheNext) {
     WriteBytes(real.settingsPath(), "/save/here\r\n");

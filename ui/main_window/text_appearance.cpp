@@ -32,12 +32,21 @@ void TextAppearance::setZoom(int zoom) {
 }
 
 // QsciScintilla::setFont sets the default style and copies it to every style; nothing here is
-// styled, so that is the whole text.
+// styled, so that is the whole text. It hands Scintilla the family in Latin-1, which turns a
+// Japanese family name ("IPAゴシック") into question marks; Scintilla's Qt layer reads the name
+// as UTF-8, so the name is given again that way.
 void TextAppearance::setFont(const QFont& font) {
     if (font == font_)
         return;
     font_ = font;
     area_.setFont(font);
+    const QByteArray family = font.family().toUtf8();
+    if (family != font.family().toLatin1()) {
+        area_.SendScintilla(QsciScintillaBase::SCI_STYLESETFONT,
+                            static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
+                            family.constData());
+        area_.SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    }
     emit changed();
 }
 
