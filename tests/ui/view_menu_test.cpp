@@ -11,6 +11,7 @@
 #include "ui/main_window/text_appearance.h"
 #include "ui/main_window/view_settings_keeper.h"
 
+#include <QDir>
 #include <QFontDialog>
 #include <QWheelEvent>
 
@@ -205,6 +206,23 @@ TEST_F(ViewMenuTest, ADamagedSettingsFileIsPassedOverAndReplacedAtTheNextChange)
     again.window->textAppearance().zoomIn();
     again.window->viewSettings().flush();
     EXPECT_EQ(ReadViewSettings(settingsFile()).zoom, 1);
+}
+
+// A file that cannot be written is told once a run; the view changes all the same.
+TEST_F(ViewMenuTest, ASettingsFileThatCannotBeWrittenIsToldOnce) {
+    ASSERT_TRUE(QDir(real.dir.path()).mkdir(kViewSettingsFileName));
+    ModalAnswers answers;
+    answers.thenPress(QMessageBox::Ok);
+    chooseLineNumbers();
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done(), 5000);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_TRUE(answers.boxes[0].text.contains(settingsFile()))
+        << answers.boxes[0].text.toStdString();
+    MenuItem(window(), kViewMenu, 2)->trigger(); // 拡大
+    QTest::qWait(2 * ViewSettingsKeeper::kWriteDelayMs);
+    EXPECT_EQ(answers.unexpected, 0);
+    EXPECT_EQ(zoom(), 1);
+    EXPECT_GT(marginWidth(), 0);
 }
 
 } // namespace
