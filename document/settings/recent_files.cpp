@@ -2,17 +2,22 @@
 #include "document/settings/recent_files.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace quirna {
 
 namespace {
 
+// A local path is kept clean ("a/../b" is "b"); any other name (a remote one, user@host:path)
+// is kept as it was given.
 QString cleanPath(const QString& path) {
-    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return IsLocalPath(path) ? QDir::cleanPath(path) : path;
 }
 
 } // namespace
+
+bool IsLocalPath(const QString& path) {
+    return path.startsWith(QLatin1Char('/'));
+}
 
 RecentFiles::RecentFiles(const QStringList& paths) {
     for (auto it = paths.crbegin(); it != paths.crend(); ++it)

@@ -7,7 +7,8 @@
 namespace quirna {
 
 // The documents last opened or saved, newest first, each path once and at most kLimit of them.
-// Paths are kept absolute and clean, so one file reached two ways is one entry.
+// Local paths (absolute, as Open gives them) are kept clean, so one file reached two ways is one
+// entry; other names are kept as given.
 class RecentFiles {
   public:
     static constexpr qsizetype kLimit = 10;
@@ -26,5 +27,8 @@ class RecentFiles {
   private:
     QStringList paths_;
 };
+
+// Whether `path` names a local file (an absolute path) rather than a remote one.
+bool IsLocalPath(const QString& path);
 
 } // namespace quirna

@@ -46,6 +46,10 @@ TEST(RecentFiles, NewestFirstTenAtMostAndAFileOpenedAgainMovesToTheTop) {
     EXPECT_TRUE(recent.clear());
     EXPECT_FALSE(recent.clear());
     EXPECT_TRUE(recent.paths().isEmpty());
+
+    // A remote name is no local path to clean.
+    EXPECT_TRUE(recent.add(QStringLiteral("user@host:logs/../app.log")));
+    EXPECT_EQ(recent.paths(), QStringList{QStringLiteral("user@host:logs/../app.log")});
 }
 
 TEST(RecentFiles, AStoredListIsCleanedRepeatsDroppedAndCutToTen) {

@@ -3,6 +3,7 @@
 // the program's own settings file keeps.
 #include "core/ui_services.h"
 #include "document/file_commands.h"
+#include "document/settings/recent_files.h"
 #include "ui/frm_main.h"
 #include "ui/main_menus.h"
 #include "ui/main_window/line_number_margin.h"
@@ -116,7 +117,7 @@ void frm_Main::openRecent(qint16 position) {
     dispatch([this, &path] {
         if (!commands_->MaybeSave())
             return;
-        const bool missing = !QFileInfo::exists(path);
+        const bool missing = IsLocalPath(path) && !QFileInfo::exists(path);
         commands_->OpenDocument(path);
         if (missing)
             viewSettings_->removeRecent(path);
