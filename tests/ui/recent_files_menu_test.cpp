@@ -56,7 +56,7 @@ TEST_F(RecentFilesMenuTest, OpenedAndSavedFilesNewestFirstTenAtMost) {
     }
     const QString dropped = makeLog(QStringLiteral("dropped & kept.txt"), "dropped\r\n");
     window().openDroppedFiles({dropped});
-    QTRY_COMPARE(window().state().strFilePath, dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().state().strFilePath == dropped; }));
     window().openFile(logs[5]); // again: to the top, once
 
     const QFontMetrics metrics(menu().font());

@@ -214,7 +214,7 @@ TEST_F(ViewMenuTest, ASettingsFileThatCannotBeWrittenIsToldOnce) {
     ModalAnswers answers;
     answers.thenPress(QMessageBox::Ok);
     chooseLineNumbers();
-    QTRY_VERIFY_WITH_TIMEOUT(answers.done(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.done(); }, 5000));
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_TRUE(answers.boxes[0].text.contains(settingsFile()))
         << answers.boxes[0].text.toStdString();
