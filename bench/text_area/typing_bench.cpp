@@ -10,10 +10,9 @@
 //   typing_bench [megabytes...]   (default: 1 100; e.g. typing_bench 1 1000; each size runs in a
 //   child of its own)
 
-#include "core/encoding/text_encoding.h"
 #include "support/bench_editor.h"
-#include "support/log_generator.h"
 #include "support/measure.h"
+#include "support/repeated_log.h"
 #include "ui/text_area/text_area.h"
 #include "ui/text_area/text_area_load.h"
 
@@ -71,15 +70,6 @@ struct Figures {
     qint64 bytes = 0;
 };
 
-void load(TextArea& area, int megabytes) {
-    const QByteArray block =
-        decodeText(GenerateCp932Log(qsizetype(1) << 20), TextEncoding::Cp932).toUtf8();
-    std::unique_ptr<TextAreaLoad> load = area.beginLoad(block.size() * megabytes);
-    for (int copy = 0; copy < megabytes; ++copy)
-        load->append(block);
-    load->commit();
-}
-
 double timeKey(TextArea& area, const Key& key) {
     const Clock::time_point start = Clock::now();
     const QString text = QString::fromLatin1(key.text);
@@ -96,7 +86,7 @@ double timeKey(TextArea& area, const Key& key) {
 Figures measure(int megabytes) {
     ShownTextArea shown("typing_bench");
     TextArea* area = &shown.area();
-    load(*area, megabytes);
+    LoadRepeatedLog(*area, megabytes);
     area->setFocus();
     area->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QCoreApplication::processEvents();

@@ -45,10 +45,10 @@ QMenu* AddEncodingMenu(QMenu& fileMenu, std::function<TextEncoding()> current,
             action->setChecked(encoding == shown);
         }
     });
-    // Before the line above Exit, after the saving commands.
+    // After the saving commands: before the first submenu or the line above Exit.
     QAction* before = nullptr;
     for (QAction* action : fileMenu.actions()) {
-        if (action->isSeparator()) {
+        if (action->isSeparator() || action->menu()) {
             before = action;
             break;
         }

@@ -26,21 +26,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileSystemWatcher>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
-#include <QToolBar>
 
 namespace quirna {
 
 namespace {
-
-// The client area below the menu bar and the places in it, in pixels.
-constexpr QSize kClientSize(611, 368);
-constexpr QRect kToolbarRect(0, 0, 611, 44);
-constexpr QRect kTextAreaRect(8, 56, 593, 297);
 
 const QString kOneFileAtATime =
     QStringLiteral("一度に開けるファイルは 1 つです。ファイルを 1 つだけドロップしてください。");
@@ -77,8 +68,10 @@ frm_Main::frm_Main(const Setup& setup, QWidget* parent) : QMainWindow(parent) {
         new SearchWindows(*this, *txtEdit_, *ui_,
                           [this](const std::function<void()>& command) { dispatch(command); });
     keepJournal();
+    buildView();
     buildMenus();
     buildFileWatch();
+    applyViewSettings();
     // The load step, which ends by setting the new-document caption.
     dispatch([this] { LoadSettings(*ui_, files_, state_); });
 }
@@ -100,6 +93,8 @@ void frm_Main::keepJournal() {
     // from the file as it now is.
     fileChanges_->SetGrownHandler([this] { unsavedWork_->DocumentOpened(state_); });
     commands_->SetDocumentEvents([this](DocumentEvent event) {
+        if (event == DocumentEvent::Opened || event == DocumentEvent::Saved)
+            rememberDocument();
         switch (event) {
         case DocumentEvent::Opened:
             return unsavedWork_->DocumentOpened(state_);
@@ -135,36 +130,6 @@ bool frm_Main::offerLeftWork() {
     return recovered;
 }
 
-void frm_Main::buildWindow() {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QuirnaWindowIcon());
-
-    auto* client = new QWidget(this);
-    client->setFixedSize(kClientSize);
-    setCentralWidget(client);
-
-    tb_Menubar_ =
-        BuildToolbar(*client, [this](const QString& key) { tb_Menubar_ButtonClick(key); });
-    tb_Menubar_->setGeometry(kToolbarRect);
-    tb_Menubar_->setFixedSize(kToolbarRect.size());
-
-    txtEdit_ = new TextArea(client);
-    txtEdit_->setObjectName(QStringLiteral("txtEdit"));
-    txtEdit_->setGeometry(kTextAreaRect);
-    txtEdit_->setFixedSize(kTextAreaRect.size());
-    txtEdit_->setFocus();
-
-    // Files dropped anywhere on the window; the text area keeps taking dragged text.
-    auto* fileDrop =
-        new FileDrop([this](const QStringList& paths) { openDroppedFiles(paths); }, this);
-    fileDrop->watch(*this);
-    fileDrop->watch(*txtEdit_->viewport());
-
-    // The window takes exactly the menu bar and the client area; the user cannot resize it.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-}
-
 void frm_Main::buildMenus() {
     QMenuBar& bar = *menuBar();
     QMenu* fileMenu = AddMenu(bar, FileMenu(), [this](qint16 index) { mnu_file_sub_Click(index); });
@@ -178,26 +143,9 @@ void frm_Main::buildMenus() {
     AddMenu(bar, QuirnaMenu(), [this](qint16 index) { mnu_quirna_sub_Click(index); });
     AddMenu(bar, EditMenu(), [this](qint16 index) { mnu_edit_sub_Click(index); });
     AddMenu(bar, SearchMenu(), [this](qint16 index) { mnu_search_sub_Click(index); });
+    buildViewMenu(*AddMenu(bar, ViewMenu(), [this](qint16 index) { mnu_view_sub_Click(index); }),
+                  *fileMenu);
     AddMenu(bar, ExtraMenu(), [this](qint16 index) { mnu_extra_sub_Click(index); });
-}
-
-// The watcher reports every write of a busy log: one look a little later serves a burst of them.
-void frm_Main::buildFileWatch() {
-    fileWatcher_ = new QFileSystemWatcher(this);
-    watcherCheck_ = new QTimer(this);
-    watcherCheck_->setSingleShot(true);
-    watcherCheck_->setInterval(50);
-    // A report that comes in after 追従 was turned off is no longer wanted.
-    const auto checkWhileFollowing = [this] {
-        if (following_)
-            checkDocumentFile();
-    };
-    connect(watcherCheck_, &QTimer::timeout, this, checkWhileFollowing);
-    connect(fileWatcher_, &QFileSystemWatcher::fileChanged, watcherCheck_,
-            qOverload<>(&QTimer::start));
-    followTimer_ = new QTimer(this);
-    followTimer_->setInterval(kFollowIntervalMs);
-    connect(followTimer_, &QTimer::timeout, this, checkWhileFollowing);
 }
 
 void frm_Main::subNewDoc() {
@@ -256,40 +204,6 @@ void frm_Main::dispatch(const std::function<void()>& command) {
         txtEdit_->commitComposition();
     if (commandGate_.Run(*ui_, command))
         watchDocumentFile();
-}
-
-void frm_Main::toggleFollow() {
-    following_ = !following_;
-    if (following_) {
-        followTimer_->start();
-        fileChanges_->Check(isActiveWindow(), true);
-    } else {
-        followTimer_->stop();
-    }
-}
-
-// Never within another command (whose dialog or long work this came through: it may be reading
-// the text), and never while a composition is open, whose provisional text stands in the
-// document where new lines would go.
-void frm_Main::checkDocumentFile() {
-    if (commandGate_.running() || txtEdit_->isComposing())
-        return;
-    commandGate_.Run(*ui_, [this] { fileChanges_->Check(isActiveWindow(), following_); });
-    watchDocumentFile();
-}
-
-// While following, the watcher watches the document's file. It forgets a file that is
-// deleted or renamed, so the path is given again whenever it is missing.
-void frm_Main::watchDocumentFile() {
-    const QStringList watched = fileWatcher_->files();
-    const bool watch = following_ && state_.filePathHoldsDocument && state_.fileIdentity.known;
-    const QStringList wanted = watch ? QStringList{state_.strFilePath} : QStringList{};
-    if (watched == wanted)
-        return;
-    if (!watched.isEmpty())
-        fileWatcher_->removePaths(watched);
-    if (watch)
-        fileWatcher_->addPath(state_.strFilePath);
 }
 
 void frm_Main::mnu_encoding_sub_Click(qint16 index) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QFileSystemWatcher;
+class QMenu;
 class QTimer;
 class QToolBar;
 
@@ -19,11 +20,14 @@ namespace quirna {
 
 class FileChanges;
 class FileCommands;
+class LineNumberMargin;
 class QtUiServices;
 class SearchWindows;
+class TextAppearance;
 class TextArea;
 class UiServices;
 class UnsavedWork;
+class ViewSettingsKeeper;
 
 // The main window: the menus, the toolbar tb_Menubar, the text area txtEdit and the dispatch
 // that turns a menu item, an accelerator or a toolbar button into one command.
@@ -67,7 +71,11 @@ class frm_Main : public QMainWindow {
     void mnu_quirna_sub_Click(qint16 index);
     void mnu_edit_sub_Click(qint16 index);
     void mnu_search_sub_Click(qint16 index);
+    void mnu_view_sub_Click(qint16 index);
     void mnu_extra_sub_Click(qint16 index);
+    // The submenu 最近使ったファイル (ui/main_window/recent_files_menu.h): a recent file, or
+    // clearing the list.
+    void mnu_recent_sub_Click(qint16 index);
     // The encoding menu's two arrays (ui/encoding_menu.h): the document's encoding, and
     // reading its file again in another.
     void mnu_encoding_sub_Click(qint16 index);
@@ -85,6 +93,12 @@ class frm_Main : public QMainWindow {
     // on some file systems): within a second of a write, the new lines show.
     static constexpr int kFollowIntervalMs = 500;
     UnsavedWork& unsavedWork() const { return *unsavedWork_; }
+
+    // The view menu's state and what is remembered of it and of the recent files.
+    LineNumberMargin& lineNumbers() const { return *lineNumbers_; }
+    TextAppearance& textAppearance() const { return *appearance_; }
+    ViewSettingsKeeper& viewSettings() const { return *viewSettings_; }
+    QMenu* recentFilesMenu() const { return recentMenu_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +133,21 @@ class frm_Main : public QMainWindow {
     std::unique_ptr<UnsavedWork> unsavedWork_;
     void keepJournal();
     void keepOrDropLines(JournalRewrite which);
+
+    // The view menu and the recent files (ui/main_window/frm_main_view.cpp).
+    void buildView();
+    void buildViewMenu(QMenu& viewMenu, QMenu& fileMenu);
+    void applyViewSettings();
+    void rememberDocument();
+    void openRecent(qint16 position);
+    void chooseFont();
+    void toggleLineNumbers();
+    bool tellSettingsNotWritten(const QString& path, const QString& error);
+    LineNumberMargin* lineNumbers_ = nullptr;
+    TextAppearance* appearance_ = nullptr;
+    ViewSettingsKeeper* viewSettings_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QAction* lineNumbersAction_ = nullptr;
 };
 
 } // namespace quirna

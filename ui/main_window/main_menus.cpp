@@ -18,14 +18,16 @@ const QString kSeparator = QStringLiteral("-");
 } // namespace
 
 const MenuDefinition& FileMenu() {
-    static const MenuDefinition definition{QStringLiteral("ファイル(&F)"),
-                                           {{0, QStringLiteral("新規(&N)"), ctrl(Qt::Key_N)},
-                                            {1, QStringLiteral("開く(&O)"), ctrl(Qt::Key_O)},
-                                            {2, QStringLiteral("上書き保存(&S)"), ctrl(Qt::Key_S)},
-                                            {3, QStringLiteral("名前を付けて保存(&V)"), {}},
-                                            {4, kSeparator, {}},
-                                            {6, QStringLiteral("追従(&W)"), {}, true},
-                                            {5, QStringLiteral("終了(&Q)"), ctrl(Qt::Key_Q)}}};
+    static const MenuDefinition definition{
+        QStringLiteral("ファイル(&F)"),
+        {{0, QStringLiteral("新規(&N)"), ctrl(Qt::Key_N)},
+         {1, QStringLiteral("開く(&O)"), ctrl(Qt::Key_O)},
+         {2, QStringLiteral("上書き保存(&S)"), ctrl(Qt::Key_S)},
+         {3, QStringLiteral("名前を付けて保存(&V)"), {}},
+         {8, QStringLiteral("最近使ったファイル(&R)"), {}, false, true},
+         {4, kSeparator, {}},
+         {6, QStringLiteral("追従(&W)"), {}, true},
+         {5, QStringLiteral("終了(&Q)"), ctrl(Qt::Key_Q)}}};
     return definition;
 }
 
@@ -60,6 +62,26 @@ const MenuDefinition& SearchMenu() {
     return definition;
 }
 
+// Zoom in is Ctrl+; where ";" and "+" share a key (Japanese layouts) and Ctrl++ where "+" is
+// a key or a shifted "=" (US layouts, the keypad).
+const MenuDefinition& ViewMenu() {
+    static const MenuDefinition definition{
+        QStringLiteral("表示(&V)"),
+        {{0, QStringLiteral("行番号(&L)"), {}, true},
+         {1, kSeparator, {}},
+         {2,
+          QStringLiteral("拡大(&I)"),
+          ctrl(Qt::Key_Semicolon),
+          false,
+          false,
+          {ctrl(Qt::Key_Plus)}},
+         {3, QStringLiteral("縮小(&O)"), ctrl(Qt::Key_Minus)},
+         {4, QStringLiteral("標準の大きさ(&Z)"), ctrl(Qt::Key_0)},
+         {5, kSeparator, {}},
+         {6, QStringLiteral("フォント(&F)..."), {}}}};
+    return definition;
+}
+
 const MenuDefinition& ExtraMenu() {
     static const MenuDefinition definition{
         QStringLiteral("その他"),
@@ -74,15 +96,27 @@ QMenu* AddMenu(QMenuBar& bar, const MenuDefinition& definition, std::function<vo
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(item.caption);
+        QAction* action = item.submenu ? menu->addMenu(item.caption)->menuAction()
+                                       : menu->addAction(item.caption);
         action->setData(QVariant::fromValue(item.index));
-        action->setShortcut(item.accelerator);
+        if (item.submenu)
+            continue;
+        QList<QKeySequence> keys = QList<QKeySequence>{item.accelerator} + item.moreAccelerators;
+        keys.removeAll(QKeySequence());
+        action->setShortcuts(keys);
         action->setShortcutVisibleInContextMenu(true);
         action->setCheckable(item.checkable);
         QObject::connect(action, &QAction::triggered, menu,
                          [action, click] { click(action->data().value<qint16>()); });
     }
     return menu;
+}
+
+QAction* MenuAction(const QMenu& menu, qint16 index) {
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator() && action->data().value<qint16>() == index)
+            return action;
+    return nullptr;
 }
 
 } // namespace quirna

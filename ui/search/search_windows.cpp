@@ -6,6 +6,7 @@
 #include "document/journal/journaled_search.h"
 #include "ui/search/find_dialog.h"
 #include "ui/search/match_marker.h"
+#include "ui/search/search_window_place.h"
 #include "ui/text_area/text_area.h"
 
 namespace quirna {
@@ -45,7 +46,10 @@ void SearchWindows::show(bool replace) {
     const UiServices::Selection selected = ui_.SelectionUtf8();
     const QString selection =
         selected.end - selected.start <= kLongestPrefill ? ui_.SelText() : QString();
-    dialog(replace)->showWith(selection);
+    FindDialog* shown = dialog(replace);
+    if (!shown->isVisible())
+        PlaceOpeningSearchWindow(*shown, window_, textArea_);
+    shown->showWith(selection);
 }
 
 void SearchWindows::showFind() {
@@ -82,6 +86,7 @@ void SearchWindows::run(FindDialog* from, const std::function<SearchReport()>& c
         const SearchReport report = command();
         if (from) {
             from->showReport(report);
+            MoveSearchWindowOffSelection(*from, window_, textArea_);
             return;
         }
         if (report.kind == SearchReport::Kind::NotFound ||

@@ -115,8 +115,10 @@ TextArea::~TextArea() {
 
 const QList<QKeyCombination>& TextArea::menuKeys() {
     static const QList<QKeyCombination> keys = {
-        Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_P, Qt::CTRL | Qt::Key_N,
-        Qt::CTRL | Qt::Key_O, Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_Q,
+        Qt::CTRL | Qt::Key_C,    Qt::CTRL | Qt::Key_X,     Qt::CTRL | Qt::Key_P,
+        Qt::CTRL | Qt::Key_N,    Qt::CTRL | Qt::Key_O,     Qt::CTRL | Qt::Key_S,
+        Qt::CTRL | Qt::Key_Q,    Qt::CTRL | Qt::Key_0,     Qt::CTRL | Qt::Key_Semicolon,
+        Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Minus,
     };
     return keys;
 }

@@ -22,8 +22,9 @@ class TextChangeListener;
 // pass. Typed Enter and pasted text get CRLF. No margins, folding, lexer or wrap; both scroll
 // bars always show, the horizontal one as wide as the longest line seen.
 //
-// The menu accelerators Ctrl+C, Ctrl+X, Ctrl+P, Ctrl+N, Ctrl+O, Ctrl+S and Ctrl+Q are taken out
-// of QScintilla's key map, so the window's actions get them while the text area has the focus.
+// The menu accelerators Ctrl+C, Ctrl+X, Ctrl+P, Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Q and the zoom keys
+// Ctrl+0, Ctrl+;, Ctrl++ and Ctrl+- are taken out of QScintilla's key map, so the window's
+// actions get them while the text area has the focus.
 class TextArea : public QsciScintilla {
     Q_OBJECT
   public:

@@ -18,7 +18,7 @@ TEST(AboutBox, ShowsThreeLinesWithAnInformationIconAndOneButton) {
     ModalAnswers answers;
     answers.thenPress(QMessageBox::Ok);
 
-    MenuItem(*real.window, 4, 0)->trigger(); // その他, after 検索
+    MenuItem(*real.window, 5, 0)->trigger(); // その他, after 検索 and 表示
 
     ASSERT_EQ(answers.boxes.size(), 1u);
     const SeenBox& box = answers.boxes[0];
@@ -76,8 +76,8 @@ TEST(FolderChooser, OpensModallyAnewEachTimeAndCancelKeepsTheSaveFolder) {
         });
     const QString saveDirBefore = real.window->state().strSaveDir;
 
-    MenuItem(*real.window, 4, 1)->trigger();
-    MenuItem(*real.window, 4, 1)->trigger();
+    MenuItem(*real.window, 5, 1)->trigger();
+    MenuItem(*real.window, 5, 1)->trigger();
 
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(real.window->state().strSaveDir, saveDirBefore);

@@ -9,6 +9,7 @@
 #include "support/test_files.h"
 
 #include "document/mdl_function.h"
+#include "document/settings/view_settings.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -35,10 +36,13 @@ class OpenFileTest : public ::testing::Test {
 
     frm_Main& window() { return *real.window; }
 
-    // Nothing but what the test itself put there: no settings file, no work file.
+    // Nothing but what the test itself put there: no settings file, no work file. The recent
+    // files' list may be written a moment after an Open (quirna-view.json), and is no concern here.
     void expectProgramFolderUntouched() {
-        EXPECT_TRUE(
-            QDir(real.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QStringList entries =
+            QDir(real.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        entries.removeAll(kViewSettingsFileName);
+        EXPECT_TRUE(entries.isEmpty()) << entries.join(QLatin1Char(' ')).toStdString();
     }
 
     void expectShowsTheLog() {

@@ -214,9 +214,9 @@ const Route kRoutes[] = {
     {"item_copy", Via::MenuItem, 2, 0, {}, "", "Copy"},
     {"item_cut", Via::MenuItem, 2, 1, {}, "", "Cut"},
     {"item_paste", Via::MenuItem, 2, 2, {}, "", "Paste"},
-    // 検索(&S) stands between 通常編集(&E) and その他
-    {"item_about", Via::MenuItem, 4, 0, {}, "", "About"},
-    {"item_folder", Via::MenuItem, 4, 1, {}, "", "FolderChooser"},
+    // 検索(&S) and 表示(&V) stand between 通常編集(&E) and その他
+    {"item_about", Via::MenuItem, 5, 0, {}, "", "About"},
+    {"item_folder", Via::MenuItem, 5, 1, {}, "", "FolderChooser"},
     // accelerators, pressed with the focus in the text area
     {"ctrl_n", Via::Key, 0, 0, ctrl(Qt::Key_N), "", "NewDoc"},
     {"ctrl_o", Via::Key, 0, 0, ctrl(Qt::Key_O), "", "Open"},

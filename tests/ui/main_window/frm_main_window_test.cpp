@@ -183,6 +183,14 @@ TEST_F(WindowTest, MenusHoldTheirItemsIndexesAndAccelerators) {
           {2, "前を検索(&P)", "Shift+F3"},
           {3, "置換(&R)…", "Ctrl+H"},
           {4, "行へ移動(&G)…", "Ctrl+G"}}},
+        {"表示(&V)",
+         {{0, "行番号(&L)", "", true},
+          {1, "-", ""},
+          {2, "拡大(&I)", "Ctrl+;"},
+          {3, "縮小(&O)", "Ctrl+-"},
+          {4, "標準の大きさ(&Z)", "Ctrl+0"},
+          {5, "-", ""},
+          {6, "フォント(&F)...", ""}}},
         {"その他", {{0, "アバウト", ""}, {1, "保存フォルダ設定", ""}}},
     };
     const QList<QAction*> titles = window().menuBar()->actions();
@@ -213,6 +221,27 @@ TEST_F(WindowTest, MenusHoldTheirItemsIndexesAndAccelerators) {
             EXPECT_TRUE(item->isShortcutVisibleInContextMenu());
         }
     }
+}
+
+// The file menu's submenus sit after the saving commands, above the line before 追従 and 終了;
+// zoom in answers Ctrl++ as well as Ctrl+;.
+TEST_F(WindowTest, FileSubmenusAndTheSecondZoomKey) {
+    QStringList before;
+    for (QAction* action : MenuAt(window(), 0)->actions()) {
+        if (action->isSeparator())
+            break;
+        before << action->text();
+    }
+    EXPECT_EQ(
+        before.mid(before.size() - 2),
+        (QStringList{QStringLiteral("文字コード(&E)"), QStringLiteral("最近使ったファイル(&R)")}));
+    QAction* recent = MenuItem(window(), 0, 8);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_NE(recent->menu(), nullptr);
+    QAction* zoomIn = MenuItem(window(), 4, 2);
+    ASSERT_NE(zoomIn, nullptr);
+    EXPECT_EQ(zoomIn->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Semicolon),
+                                                        QKeySequence(Qt::CTRL | Qt::Key_Plus)}));
 }
 
 TEST_F(WindowTest, NoMenuItemTakesCtrlV) {
