@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/remote/sftp_session.h"
 
+#include <QFile>
+
 #include <cerrno>
-#include <unistd.h>
 
 namespace quirna {
 namespace {
@@ -29,55 +30,32 @@ QString sshReport(const QByteArray& stderrBytes) {
 
 SftpSession::SftpSession(const RemoteLocation& where, const SshCommand& command, FileAction action,
                          Cancelled cancelled)
-    : where_(where), action_(action), cancelled_(std::move(cancelled)),
-      ssh_(std::make_unique<QProcess>()) {
+    : where_(where), action_(action), cancelled_(std::move(cancelled)) {
     if (where.host.isEmpty() || where.host.startsWith(u'-'))
         throw fileFailure(action, where.displayName(), Failure::kBadFileName,
                           QStringLiteral("ホスト名が正しくありません"));
-    ssh_->setProgram(command.program);
-    ssh_->setArguments(command.sftpArguments(where));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    std::vector<std::pair<QByteArray, QByteArray>> environment;
     if (!command.askpass.isEmpty()) {
-        environment.insert(QStringLiteral("SSH_ASKPASS"), command.askpass);
-        environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("force"));
+        environment.emplace_back("SSH_ASKPASS", QFile::encodeName(command.askpass));
+        environment.emplace_back("SSH_ASKPASS_REQUIRE", "force");
     }
-    ssh_->setProcessEnvironment(environment);
-    // Away from our terminal, ssh never prompts on it where nobody looks: it asks through
-    // SSH_ASKPASS, or fails.
-    ssh_->setChildProcessModifier([] { ::setsid(); });
-    ssh_->start(QIODevice::ReadWrite | QIODevice::Unbuffered);
-    if (!ssh_->waitForStarted(-1)) {
+    if (!ssh_.start(command.program, command.sftpArguments(where), environment)) {
         lost_ = true;
-        throw fileFailure(action, where.displayName(), Failure::kConnectionLost,
-                          QStringLiteral("ssh を起動できません: %1").arg(command.program));
+        throw fileFailure(
+            action, where.displayName(), Failure::kConnectionLost,
+            QStringLiteral("ssh を起動できません: %1 (%2)").arg(command.program, ssh_.errorText()));
     }
-    ssh_->write(sftp::initPacket());
-    const std::optional<QByteArray> body = [&]() -> std::optional<QByteArray> {
-        for (;;) {
-            if (auto packet = splitter_.next())
-                return packet;
-            readAvailable();
-        }
-    }();
+    ssh_.write(sftp::initPacket());
+    std::optional<QByteArray> body;
+    while (!(body = splitter_.next()))
+        readAvailable();
     const auto version = sftp::parseVersion(*body);
-    if (!version || version->version < sftp::kVersion) {
-        lost_ = true;
-        throw fileFailure(action, where.displayName(), Failure::kConnectionLost,
-                          QStringLiteral("SFTP サーバーの応答が正しくありません"));
-    }
+    if (!version || version->version < sftp::kVersion)
+        throwConnectionLost();
     version_ = *version;
 }
 
-SftpSession::~SftpSession() {
-    if (ssh_->state() == QProcess::NotRunning)
-        return;
-    // The end of its input ends sftp-server and then ssh; a hung one is killed.
-    ssh_->closeWriteChannel();
-    if (!ssh_->waitForFinished(2000)) {
-        ssh_->kill();
-        ssh_->waitForFinished(2000);
-    }
-}
+SftpSession::~SftpSession() = default;
 
 QString SftpSession::remoteName(const QString& path) const {
     RemoteLocation named = where_;
@@ -87,12 +65,8 @@ QString SftpSession::remoteName(const QString& path) const {
 
 void SftpSession::throwConnectionLost() {
     lost_ = true;
-    if (ssh_->state() != QProcess::NotRunning) {
-        ssh_->kill();
-        ssh_->waitForFinished(2000);
-    }
-    stderr_ += ssh_->readAllStandardError();
-    QString report = sshReport(stderr_);
+    ssh_.kill();
+    QString report = sshReport(ssh_.errorOutput());
     if (report.isEmpty())
         report = QStringLiteral("接続が切れました");
     else
@@ -100,24 +74,22 @@ void SftpSession::throwConnectionLost() {
     throw fileFailure(action_, where_.displayName(), Failure::kConnectionLost, report);
 }
 
-// Takes what ssh has written, waiting for it when there is nothing yet.
+// Sends what is queued and takes what ssh has written, waiting for it when there is nothing yet.
 void SftpSession::readAvailable() {
     if (lost_)
         throwConnectionLost();
     for (;;) {
-        const QByteArray bytes = ssh_->readAllStandardOutput();
-        stderr_ += ssh_->readAllStandardError();
-        if (!bytes.isEmpty()) {
-            splitter_.append(bytes);
+        arrived_.clear();
+        if (!ssh_.pump(arrived_, kWaitSliceMs))
+            throwConnectionLost();
+        if (!arrived_.isEmpty()) {
+            splitter_.append(arrived_);
             if (splitter_.broken())
                 throwConnectionLost();
             return;
         }
-        if (ssh_->state() == QProcess::NotRunning)
-            throwConnectionLost();
         if (cancelled_ && cancelled_())
             throw Failure(Failure::kCancelled, QString());
-        ssh_->waitForReadyRead(kWaitSliceMs);
     }
 }
 
@@ -125,7 +97,12 @@ quint32 SftpSession::send(const std::function<QByteArray(quint32 id)>& build) {
     if (lost_)
         throwConnectionLost();
     const quint32 id = nextId_++;
-    ssh_->write(build(id));
+    ssh_.write(build(id));
+    // Whatever the pipe takes now goes: the server works while the next request is made.
+    arrived_.clear();
+    if (!ssh_.pump(arrived_, 0))
+        throwConnectionLost();
+    splitter_.append(arrived_);
     return id;
 }
 

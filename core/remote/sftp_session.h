@@ -5,9 +5,9 @@
 #include "core/file_failure.h"
 #include "core/remote/remote_location.h"
 #include "core/remote/sftp_packets.h"
+#include "core/remote/ssh_process.h"
 
 #include <QHash>
-#include <QProcess>
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,8 @@ namespace quirna {
 // One SFTP conversation with a host over the user's own ssh client (`ssh -T -s -- host sftp`),
 // so ~/.ssh/config, the agent, ProxyJump and ControlMaster all apply and ssh checks the host
 // key. Requests go out as soon as they are made and replies are matched by id, so several may be
-// outstanding. Blocking: each call waits for what it needs. Lives on one thread.
+// outstanding. Blocking: each call waits for what it needs. Used by one thread at a time, not
+// necessarily the same one.
 // A failure throws Failure: a status as the file operation's message for the remote name, and a
 // connection that failed or dropped as Failure::kConnectionLost with what ssh said on stderr.
 class SftpSession {
@@ -37,7 +38,7 @@ class SftpSession {
     bool offers(QByteArrayView extension) const { return version_.offers(extension); }
     void setCancelled(Cancelled cancelled) { cancelled_ = std::move(cancelled); }
     // The ssh client's process (a test cuts the connection with it).
-    qint64 sshProcessId() const { return ssh_->processId(); }
+    qint64 sshProcessId() const { return ssh_.processId(); }
     bool lost() const { return lost_; }
 
     // Sends a request built for the next id; gives the id.
@@ -70,11 +71,11 @@ class SftpSession {
     RemoteLocation where_;
     FileAction action_;
     Cancelled cancelled_;
-    std::unique_ptr<QProcess> ssh_;
+    SshProcess ssh_;
+    QByteArray arrived_;
     sftp::PacketSplitter splitter_;
     sftp::VersionReply version_;
     QHash<quint32, sftp::Reply> replies_;
-    QByteArray stderr_;
     quint32 nextId_ = 1;
     bool lost_ = false;
 };
