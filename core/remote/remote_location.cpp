@@ -82,6 +82,10 @@ QString RemoteLocation::displayName() const {
 bool isRemoteName(const QString& text) {
     if (text.startsWith(u"sftp://"))
         return true;
+    // Another scheme's URL (file://, ftp://) is no scp-style name with the host "file".
+    static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (otherScheme.match(text).hasMatch())
+        return false;
     const qsizetype colon = text.indexOf(u':');
     const qsizetype slash = text.indexOf(u'/');
     return colon > 0 && (slash < 0 || colon < slash);
@@ -90,9 +94,7 @@ bool isRemoteName(const QString& text) {
 std::optional<RemoteLocation> parseRemoteLocation(const QString& text) {
     if (text.startsWith(u"sftp://"))
         return parseUrl(text);
-    // Another scheme's URL (ftp://, file://) is no scp-style name with the host "ftp".
-    static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    if (!isRemoteName(text) || otherScheme.match(text).hasMatch())
+    if (!isRemoteName(text))
         return std::nullopt;
     // A bracketed IPv6 host holds slashes never, colons always: take it before the slash rule.
     return parseScpForm(text);

@@ -78,9 +78,10 @@ void SftpFileReader::takeFront() {
 
 QByteArrayView SftpFileReader::next(QByteArray& buffer, qsizetype maxBytes) {
     while (ready_.size() - readyStart_ < maxBytes && !(atEnd_ && outstanding_.empty())) {
-        while (!atEnd_ && outstanding_.size() < size_t(kWindow))
+        while (!atEnd_ && outstanding_.size() < size_t(window_))
             request();
         takeFront();
+        window_ = std::min(window_ * 2, kWindow);
     }
     const qsizetype count = std::min(maxBytes, ready_.size() - readyStart_);
     buffer.resize(count);
@@ -103,6 +104,7 @@ void SftpFileReader::seek(qint64 offset) {
     readyStart_ = 0;
     position_ = requestedTo_ = offset;
     atEnd_ = false;
+    window_ = 1;
 }
 
 sftp::Attributes SftpFileReader::fstat() {

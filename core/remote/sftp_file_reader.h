@@ -25,6 +25,8 @@ class SftpFileReader {
     const sftp::Attributes& attributes() const { return attributes_; }
     // The offset of the next byte next() gives.
     qint64 position() const { return position_; }
+    // Whether the server said the file ends at position() (a seek asks again).
+    bool atEnd() const { return atEnd_ && outstanding_.empty() && readyStart_ == ready_.size(); }
     // Reading goes on from `offset`.
     void seek(qint64 offset);
     // The next bytes, at most maxBytes, in `buffer`; empty at the file's end.
@@ -32,7 +34,8 @@ class SftpFileReader {
     // The file's attributes now, through its open handle.
     sftp::Attributes fstat();
 
-    // Bytes a READ asks for, and how many READs are outstanding at most.
+    // Bytes a READ asks for, and how many READs are outstanding at most. The window opens from
+    // one READ, doubling with each block taken, so a look at a few bytes reads little more.
     static constexpr quint32 kBlockBytes = 64 * 1024;
     static constexpr int kWindow = 48;
 
@@ -56,6 +59,7 @@ class SftpFileReader {
     qint64 position_ = 0;
     qint64 requestedTo_ = 0; // where the next READ starts
     bool atEnd_ = false;     // the server said EOF at requestedTo_ or before
+    int window_ = 1;
 };
 
 // The whole file, for small files and tests.

@@ -38,6 +38,7 @@ SftpSession::SftpSession(const RemoteLocation& where, const SshCommand& command,
     if (!command.askpass.isEmpty()) {
         environment.emplace_back("SSH_ASKPASS", QFile::encodeName(command.askpass));
         environment.emplace_back("SSH_ASKPASS_REQUIRE", "force");
+        environment.emplace_back("QUIRNA_ASKPASS", "1"); // the askpass helper is QUIRNA itself
     }
     if (!ssh_.start(command.program, command.sftpArguments(where), environment)) {
         lost_ = true;
@@ -53,6 +54,7 @@ SftpSession::SftpSession(const RemoteLocation& where, const SshCommand& command,
     if (!version || version->version < sftp::kVersion)
         throwConnectionLost();
     version_ = *version;
+    connected_ = true;
 }
 
 SftpSession::~SftpSession() = default;
@@ -66,11 +68,12 @@ QString SftpSession::remoteName(const QString& path) const {
 void SftpSession::throwConnectionLost() {
     lost_ = true;
     ssh_.kill();
-    QString report = sshReport(ssh_.errorOutput());
-    if (report.isEmpty())
-        report = QStringLiteral("接続が切れました");
-    else
-        report = QStringLiteral("接続が切れました。ssh の報告: %1").arg(report);
+    // Before the server's VERSION nothing was connected: a refused host key, a host out of reach.
+    QString report =
+        connected_ ? QStringLiteral("接続が切れました") : QStringLiteral("接続できません");
+    const QString said = sshReport(ssh_.errorOutput());
+    if (!said.isEmpty())
+        report += QStringLiteral("。ssh の報告: ") + said;
     throw fileFailure(action_, where_.displayName(), Failure::kConnectionLost, report);
 }
 

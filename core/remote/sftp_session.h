@@ -37,6 +37,8 @@ class SftpSession {
     const RemoteLocation& location() const { return where_; }
     bool offers(QByteArrayView extension) const { return version_.offers(extension); }
     void setCancelled(Cancelled cancelled) { cancelled_ = std::move(cancelled); }
+    // What a lost connection's failure says was being done.
+    void setAction(FileAction action) { action_ = action; }
     // The ssh client's process (a test cuts the connection with it).
     qint64 sshProcessId() const { return ssh_.processId(); }
     bool lost() const { return lost_; }
@@ -78,6 +80,7 @@ class SftpSession {
     QHash<quint32, sftp::Reply> replies_;
     quint32 nextId_ = 1;
     bool lost_ = false;
+    bool connected_ = false;
 };
 
 // The Japanese text of what ssh said on stderr, for a message: its last lines, trimmed.

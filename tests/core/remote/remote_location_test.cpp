@@ -43,14 +43,15 @@ TEST(RemoteLocation, NamesAreParsed) {
 }
 
 TEST(RemoteLocation, LocalPathsAndBadNamesAreNotRemote) {
-    for (const char* local : {"/var/log/a:b", "./a:b", "plain.log", "", ":x"}) {
+    for (const char* local :
+         {"/var/log/a:b", "./a:b", "plain.log", "", ":x", "file:///a:b", "ftp://host/p"}) {
         SCOPED_TRACE(local);
         EXPECT_FALSE(parseRemoteLocation(QString::fromUtf8(local)));
         EXPECT_FALSE(isRemoteName(QString::fromUtf8(local)));
     }
     // Written as remote names, but no host ssh could be given: never a local file either.
     for (const char* bad : {"-oProxyCommand=x:/p", "host:", "@host:/p", "sftp://host/",
-                            "sftp://-oProxyCommand=x/p", "ftp://host/p"}) {
+                            "sftp://-oProxyCommand=x/p"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parseRemoteLocation(QString::fromUtf8(bad)));
     }

@@ -199,6 +199,7 @@ TEST_F(SftpSessionTest, HostsThatCannotBeUsedAreRefusedAsSshSays) {
             FAIL() << "connected";
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.number(), Failure::kConnectionLost);
+            EXPECT_TRUE(failure.description().contains(u"接続できません")) << failure.what();
             EXPECT_TRUE(failure.description().contains(QString::fromLatin1(c.report)))
                 << failure.what();
         }
