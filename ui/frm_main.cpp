@@ -3,6 +3,7 @@
 
 #include "core/log_transformations.h"
 #include "core/recovery_files.h"
+#include "core/remote/remote_location.h"
 #include "document/encoding_commands.h"
 #include "document/file_changes.h"
 #include "document/file_commands.h"
@@ -21,6 +22,7 @@
 #include "ui/main_menus.h"
 #include "ui/main_toolbar.h"
 #include "ui/qt_ui_services.h"
+#include "ui/remote/remote_log_command.h"
 #include "ui/search_windows.h"
 #include "ui/text_area.h"
 
@@ -282,7 +284,11 @@ void frm_Main::checkDocumentFile() {
 // deleted or renamed, so the path is given again whenever it is missing.
 void frm_Main::watchDocumentFile() {
     const QStringList watched = fileWatcher_->files();
-    const bool watch = following_ && state_.filePathHoldsDocument && state_.fileIdentity.known;
+    // A remote log has no watcher here: 追従 asks the server for its size, once a second.
+    const bool remote = isRemoteName(state_.strFilePath);
+    followTimer_->setInterval(remote ? kRemoteFollowIntervalMs : kFollowIntervalMs);
+    const bool watch =
+        following_ && state_.filePathHoldsDocument && state_.fileIdentity.known && !remote;
     const QStringList wanted = watch ? QStringList{state_.strFilePath} : QStringList{};
     if (watched == wanted)
         return;
@@ -320,6 +326,8 @@ void frm_Main::mnu_file_sub_Click(qint16 index) {
         return dispatch([this] { subSave(1); });
     case 5:
         return dispatch([this] { subExit(); });
+    case 7:
+        return dispatch([this] { OpenRemoteLog(*commands_, state_, RemoteLogDialog(this)); });
     case 6:
         dispatch([this] { toggleFollow(); });
         // The item checks itself when chosen; it shows the mode whether or not it changed.
