@@ -8,7 +8,6 @@
 #include "core/record_files.h"
 #include "core/remote/remote_sessions.h"
 #include "document/file_commands.h"
-#include "support/log_generator.h"
 #include "support/measure.h"
 #include "support/sshd_server.h"
 #include "support/utf8_memory_ui.h"
@@ -19,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -49,11 +47,6 @@ template <typename F> double medianMs(F&& work) {
     return times[kRuns / 2];
 }
 
-void runShell(const QByteArray& command) {
-    if (std::system(command.constData()) != 0)
-        std::fprintf(stderr, "failed: %s\n", command.constData());
-}
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -77,14 +70,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetRemoteSshCommand(server.command());
-    const QString file = server.files() + QStringLiteral("/log.txt");
+    const QString file = bench::writeCp932Log(server.files(), megabytes);
     const QString utf8File = server.files() + QStringLiteral("/local-utf8.txt");
-    writeFile(file, bench::GenerateCp932Log(qsizetype(megabytes) * 1024 * 1024));
     const QByteArray ssh = "ssh -F " + bench::shellQuote(server.command().options.at(1)) + ' ' +
                            QByteArray(test::SshdServer::kHost) + ' ';
 
     const double catMs = medianMs([&] {
-        runShell(ssh + remoteCommand("cat ", file) + " | iconv -f CP932 -t UTF-8 > /dev/null");
+        bench::timeShell(ssh + remoteCommand("cat ", file) +
+                         " | iconv -f CP932 -t UTF-8 > /dev/null");
     });
 
     ScriptedUi ui;
@@ -96,8 +89,8 @@ int main(int argc, char** argv) {
     writeFile(utf8File, ui.utf8 + "\r\n");
 
     const double pipeMs = medianMs([&] {
-        runShell("iconv -f UTF-8 -t CP932 " + bench::shellQuote(utf8File) + " | " + ssh +
-                 remoteCommand("cat > ", file + QStringLiteral(".new")));
+        bench::timeShell("iconv -f UTF-8 -t CP932 " + bench::shellQuote(utf8File) + " | " + ssh +
+                         remoteCommand("cat > ", file + QStringLiteral(".new")));
     });
     const double saveMs = medianMs([&] {
         state.intDocChanged = kTrue;

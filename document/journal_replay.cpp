@@ -8,12 +8,12 @@
 #include "core/failure.h"
 #include "core/file_identity.h"
 #include "core/log_transformations.h"
+#include "core/remote/remote_location.h"
 #include "core/whole_file.h"
 #include "document/forwarding_ui_services.h"
 #include "document/journaled_rewrite.h"
 #include "document/journaled_search.h"
 #include "document/search_commands.h"
-
 
 #include <optional>
 #include <vector>
@@ -109,6 +109,10 @@ QString changedSince(const QString& path) {
 void checkBaseFile(const JournalRecord& base) {
     // StatFileIdentity asks the server for a remote base.
     const FileIdentity now = StatFileIdentity(base.path);
+    if (!now.known && isRemoteName(base.path))
+        throw JournalMismatch(
+            QStringLiteral("「%1」を読めません (ホストに接続できないか、ファイルがありません)。")
+                .arg(base.path));
     if (!now.known)
         throw JournalMismatch(QStringLiteral("「%1」が見つかりません。").arg(base.path));
     const FileIdentity& identity = base.identity;

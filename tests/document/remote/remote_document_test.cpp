@@ -135,6 +135,27 @@ TEST_F(RemoteDocument, UnsavedWorkComesBackAfterAKill) {
     WriteBytes(LockPathOf(killed.journalPath()),
                QStringLiteral("%1\n%2\n-1\n\n").arg(DeadProcessId()).arg(OwnLock().host).toUtf8());
 
+    // The host out of reach: the typed texts may be saved here instead; キャンセル keeps it all.
+    {
+        SshCommand broken = server_->command();
+        broken.options = {QStringLiteral("-F"), s.path(QStringLiteral("no such config"))};
+        CloseRemoteSessions();
+        SetRemoteSshCommand(broken);
+        FakeUiServices ui;
+        ui.programFolder = s.dir.path();
+        RecordFiles files;
+        mdl_Function state;
+        UnsavedWork work(folder);
+        ui.messageAnswers = {msg::kYes, msg::kCancel};
+        EXPECT_FALSE(OfferLeftJournals(ui, files, state, work));
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("ホストに接続できない")))
+            << ui.messages[1].text.toStdString();
+        SetRemoteSshCommand(server_->command());
+        WriteBytes(
+            LockPathOf(killed.journalPath()),
+            QStringLiteral("%1\n%2\n-1\n\n").arg(DeadProcessId()).arg(OwnLock().host).toUtf8());
+    }
     FakeUiServices ui;
     ui.programFolder = s.dir.path();
     RecordFiles files;
