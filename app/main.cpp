@@ -2,6 +2,8 @@
 #include "ui/main_window/app_icons.h"
 #include "ui/main_window/command_line.h"
 #include "ui/main_window/frm_main.h"
+#include "ui/remote/askpass.h"
+#include "ui/remote/remote_log_command.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +65,9 @@ std::optional<int> answerWithoutWindow(const quirna::CommandLine& command) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Run by ssh as its SSH_ASKPASS: one question in a dialog, nothing else.
+    if (const std::optional<int> status = quirna::AnswerAskpass(argc, argv))
+        return *status;
     // The arguments are read before the application object exists: it needs a display.
     const quirna::CommandLine command =
         quirna::ParseCommandLine(decodeArguments(argc, argv), QDir::currentPath());
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(quirna::QuirnaWindowIcon());
     QTranslator qtTexts;
     loadJapaneseQtTexts(app, qtTexts);
+    quirna::UseOwnAskpass();
     quirna::frm_Main window;
     window.show();
     // Asked once the event loop runs, so that the questions and messages show over the window:

@@ -13,7 +13,7 @@ namespace {
 // The file opened is the one the identity names, and its old end is still where it was: the path
 // may have been given to another file between the look and the open.
 bool isSameFileGrown(ChunkedFileReader& file, const FileIdentity& identity) {
-    const FileIdentity now = StatOpenFile(file.handle());
+    const FileIdentity now = file.statNow();
     if (!now.known || now.device != identity.device || now.inode != identity.inode ||
         now.size < identity.size)
         return false;
@@ -33,7 +33,7 @@ constexpr qint64 kUndecidedLookBytes = 64;
 // that are not UTF-8, reading also stops before the last of an odd run of bytes above ASCII at
 // the end (a kanji takes two in CP932 and in EUC-JP).
 qint64 readableEnd(ChunkedFileReader& file, qint64 from, std::optional<TextEncoding> encoding) {
-    const qint64 size = StatOpenFile(file.handle()).size;
+    const qint64 size = file.statNow().size;
     if ((encoding && !isUtf8(*encoding)) || size <= from)
         return std::max(size, from);
     QByteArray buffer;
@@ -91,7 +91,7 @@ std::optional<DocumentGrowth> ReadGrowth(const QString& path, const FileIdentity
     growth.text.append(growth.continuation.unfinished);
     growth.encoding = decoder.encoding();
     decoder.rebind({}, {});
-    growth.identity = IdentityOfHashedFile(StatOpenFile(file.handle()), growth.continuation.hasher);
+    growth.identity = IdentityOfHashedFile(file.statNow(), growth.continuation.hasher);
     return growth;
 }
 

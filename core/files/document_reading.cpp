@@ -34,7 +34,7 @@ namespace {
 // gains later go on in the encoding it has now: the kept decoder takes ill-formed UTF-8 as U+FFFD.
 void keepEnd(ChunkedFileReader& file, const DocumentDecoder& decoder, FileHasher& hasher,
              DocumentFileEnd& end) {
-    end.identity = IdentityOfHashedFile(StatOpenFile(file.handle()), hasher);
+    end.identity = IdentityOfHashedFile(file.statNow(), hasher);
     DocumentDecoder& kept = end.continuation.decoder.emplace(decoder);
     kept.rebind({}, {});
     kept.refuseIllFormedUtf8(false);

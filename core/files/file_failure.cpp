@@ -80,9 +80,13 @@ QString reasonText(int errorNumber) {
 Failure fileFailure(FileAction action, const QString& path, int errorNumber) {
     const Reason* reason = findReason(errorNumber);
     const int number = reason ? reason->failureNumber : Failure::kDeviceIo;
-    return Failure(
-        number,
-        QStringLiteral("%1: %2 (%3)").arg(actionText(action), path, reasonText(errorNumber)));
+    return fileFailure(action, path, number, reasonText(errorNumber));
+}
+
+Failure fileFailure(FileAction action, const QString& path, int failureNumber,
+                    const QString& reason) {
+    return Failure(failureNumber,
+                   QStringLiteral("%1: %2 (%3)").arg(actionText(action), path, reason));
 }
 
 int refineNotFound(const QString& path, int errorNumber) {

@@ -14,6 +14,10 @@ enum class FileAction { Open, Create, Write, Save, Read, Remove };
 // "ファイルを開けません: /a/b.txt (そのようなファイルやディレクトリはありません)".
 Failure fileFailure(FileAction action, const QString& path, int errorNumber);
 
+// The same message with a reason of the caller's and the failure number to go with it.
+Failure fileFailure(FileAction action, const QString& path, int failureNumber,
+                    const QString& reason);
+
 // The Japanese reason for an error number.
 QString reasonText(int errorNumber);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/files/file_identity.h"
 
+#include "core/remote/remote_files.h"
+
 #include <QFile>
 
 #include <xxhash.h>
@@ -120,6 +122,8 @@ QByteArray FileHasher::digest() const {
 }
 
 FileIdentity StatFileIdentity(const QString& path) {
+    if (const auto where = parseRemoteLocation(path))
+        return StatRemoteFile(*where);
     struct stat info;
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
@@ -145,6 +149,8 @@ FileIdentity IdentityOfHashedFile(FileIdentity stat, const FileHasher& hasher) {
 FileChange CompareWithFile(const FileIdentity& known, const QString& path) {
     if (!known.known)
         return FileChange::Unchanged;
+    if (const auto where = parseRemoteLocation(path))
+        return CompareWithRemoteFile(known, *where);
     const FileIdentity now = StatFileIdentity(path);
     if (!now.known)
         return FileChange::Deleted;

@@ -2,6 +2,8 @@
 #include "core/files/whole_file.h"
 
 #include "core/files/file_failure.h"
+#include "core/files/file_identity.h"
+#include "core/remote/remote_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,11 +96,28 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes, bool refuseBinary
 }
 
 ChunkedFileReader::ChunkedFileReader(const QString& path, bool refuseBinary)
-    : path_(path), file_(path), refuseBinary_(refuseBinary) {
+    : path_(path), refuseBinary_(refuseBinary) {
     if (path.isEmpty())
         throw fileFailure(FileAction::Open, path, ENOENT);
+    if (const auto where = parseRemoteLocation(path)) {
+        source_ = OpenRemoteSource(*where);
+        size_ = source_->size();
+        return;
+    }
+    file_.setFileName(path);
     openForReading(file_);
     size_ = file_.size();
+}
+
+ChunkedFileReader::ChunkedFileReader(std::unique_ptr<FileSource> source, const QString& path,
+                                     bool refuseBinary)
+    : path_(path), source_(std::move(source)), refuseBinary_(refuseBinary), size_(source_->size()) {
+}
+
+ChunkedFileReader::~ChunkedFileReader() = default;
+
+FileIdentity ChunkedFileReader::statNow() const {
+    return source_ ? source_->stat() : StatOpenFile(file_.handle());
 }
 
 QByteArrayView ChunkedFileReader::next(QByteArray& buffer, qsizetype maxBytes) {
@@ -120,6 +139,8 @@ QByteArrayView ChunkedFileReader::readAt(qint64 offset, QByteArray& buffer, qsiz
     } catch (const std::bad_alloc&) {
         throw fileFailure(FileAction::Open, path_, ENOMEM);
     }
+    if (source_)
+        return QByteArrayView(buffer.constData(), source_->readAt(offset, buffer.data(), maxBytes));
     qsizetype filled = 0;
     while (filled < maxBytes) {
         const ssize_t got = ::pread(file_.handle(), buffer.data() + filled,

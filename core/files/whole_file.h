@@ -6,7 +6,24 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
 namespace quirna {
+
+struct FileIdentity;
+
+// Where a ChunkedFileReader's bytes come from when they are no local file (a file on another
+// machine).
+class FileSource {
+  public:
+    virtual ~FileSource() = default;
+    // The size at the open.
+    virtual qint64 size() const = 0;
+    // Up to maxBytes from `offset` into `into`; fewer only at the end. Throws Failure.
+    virtual qsizetype readAt(qint64 offset, char* into, qsizetype maxBytes) = 0;
+    // The file as it stands now.
+    virtual FileIdentity stat() = 0;
+};
 
 // Reads a file whole, in one read for an ordinary file. Throws Failure naming the path and the
 // reason: missing, a folder, not readable, larger than maxBytes (>= 0), a NUL byte when
@@ -18,7 +35,11 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes, bool refuseBinary
 class ChunkedFileReader {
   public:
     // Opens the file; throws Failure as readWholeFile does (missing, a folder, a device...).
+    // A remote name (user@host:/path) is read over SFTP.
     ChunkedFileReader(const QString& path, bool refuseBinary);
+    // Reads the source's bytes; `path` names them in messages.
+    ChunkedFileReader(std::unique_ptr<FileSource> source, const QString& path, bool refuseBinary);
+    ~ChunkedFileReader();
 
     const QString& path() const { return path_; }
     // The size the system reported at the open; the file may turn out longer or shorter.
@@ -26,8 +47,10 @@ class ChunkedFileReader {
     qint64 position() const { return position_; }
     // Reading goes on from `offset` (the start of what a file gained since it was last read).
     void seek(qint64 offset) { position_ = offset; }
-    // The open file's descriptor (for fstat).
+    // The open file's descriptor (for fstat); -1 for a source.
     int handle() const { return file_.handle(); }
+    // What fstat says of the open file now (the source's stat).
+    FileIdentity statNow() const;
 
     // The next bytes, at most maxBytes, read into buffer; empty at the end. Throws Failure on a
     // read error, and on a NUL byte when refusing binary files.
@@ -42,6 +65,7 @@ class ChunkedFileReader {
 
     QString path_;
     QFile file_;
+    std::unique_ptr<FileSource> source_;
     bool refuseBinary_;
     qint64 size_ = 0;
     qint64 position_ = 0;

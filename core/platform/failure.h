@@ -28,7 +28,8 @@ class Failure : public std::exception {
         kPathNotFound = 76,
         kFileTooLarge = 1001,
         kBinaryFile = 1002,
-        kCancelled = 1003, // the user pressed キャンセル in a progress dialog
+        kCancelled = 1003,      // the user pressed キャンセル in a progress dialog
+        kConnectionLost = 1004, // ssh could not reach the host, or the connection dropped
     };
 
     Failure(int number, QString description)

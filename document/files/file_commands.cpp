@@ -9,8 +9,9 @@
 #include "core/files/free_memory.h"
 #include "core/platform/failure.h"
 #include "core/platform/program_folder.h"
-#include "document/files/open_limits.h"
 #include "document/files/file_changes.h"
+#include "document/files/open_limits.h"
+#include "document/remote/remote_documents.h"
 
 #include <QDir>
 
@@ -84,7 +85,7 @@ void FileCommands::subOpen() {
 void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding> chosen) {
     qint64 shownChars = 0;
     try {
-        state_.strFilePath = path;
+        state_.strFilePath = DocumentPathOf(path);
         state_.filePathHoldsDocument = false;
         forgetFile();
         BusyScope busy(ui_); // reading and showing a large file both take a while
@@ -258,6 +259,13 @@ bool FileCommands::writeText(bool acceptUnmappable, qsizetype& unmappable, Writt
         BusyScope busy(ui_);
         const QByteArrayView text = ui_.TextUtf8();
         ui_.RunLongWork(kSaving, [&](WorkProgress& progress) {
+            if (isRemoteName(state_.strFilePath)) {
+                committed =
+                    SaveRemoteDocument(state_.strFilePath, text, state_.encoding, acceptUnmappable,
+                                       progress, written.hasher, unmappable);
+                written.asciiText = IsAscii(text);
+                return;
+            }
             const RecordFiles::Handle handle =
                 files_.OpenForWriting(state_.strFilePath, state_.encoding);
             written.hasher.add(byteOrderMark(state_.encoding));

@@ -4,19 +4,18 @@
 #include "core/encoding/utf8_decoding.h"
 #include "core/fields/log_transformations.h"
 #include "core/files/document_reading.h"
+#include "core/files/file_identity.h"
 #include "core/files/whole_file.h"
 #include "core/journal/content_hash.h"
 #include "core/journal/edited_text.h"
 #include "core/platform/failure.h"
+#include "core/remote/remote_location.h"
 #include "document/forwarding_ui_services.h"
 #include "document/journal/journaled_rewrite.h"
 #include "document/journal/journaled_search.h"
 #include "document/search/search_commands.h"
 
-#include <QFile>
-
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace quirna {
@@ -108,14 +107,18 @@ QString changedSince(const QString& path) {
 // The file is still there at the size the journal knows (and, where its hash was not known, with
 // the same modification time). Its bytes are checked by their hash as they are read.
 void checkBaseFile(const JournalRecord& base) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(base.path).constData(), &info) != 0)
+    // StatFileIdentity asks the server for a remote base.
+    const FileIdentity now = StatFileIdentity(base.path);
+    if (!now.known && isRemoteName(base.path))
+        throw JournalMismatch(
+            QStringLiteral("「%1」を読めません (ホストに接続できないか、ファイルがありません)。")
+                .arg(base.path));
+    if (!now.known)
         throw JournalMismatch(QStringLiteral("「%1」が見つかりません。").arg(base.path));
     const FileIdentity& identity = base.identity;
-    if (qint64(info.st_size) != identity.size)
+    if (now.size != identity.size)
         throw JournalMismatch(changedSince(base.path));
-    const qint64 mtime = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    if (identity.contentHash.isEmpty() && mtime != identity.mtimeNs)
+    if (identity.contentHash.isEmpty() && now.mtimeNs != identity.mtimeNs)
         throw JournalMismatch(changedSince(base.path));
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window/command_line.h"
 
+#include "core/remote/remote_location.h"
+
 #include <QDir>
 #include <QUrl>
 
@@ -44,6 +46,9 @@ CommandLine refuse(const QString& error) {
 }
 
 QString absoluteFile(const QString& argument, const QString& currentFolder) {
+    // user@host:/path and sftp:// name a log on another machine, reached over SFTP.
+    if (isRemoteName(argument))
+        return argument;
     QString path = argument;
     if (argument.startsWith(QLatin1String("file:"))) {
         const QUrl url(argument);

@@ -15,6 +15,8 @@ QStringList DroppedFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
             paths << url.toLocalFile();
+        else if (url.scheme() == u"sftp") // a log on another machine, opened over SFTP
+            paths << url.toString(QUrl::PrettyDecoded);
     return paths;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/fields/log_transformations.h"
 #include "core/journal/recovery_files.h"
+#include "core/remote/remote_location.h"
 #include "document/files/encoding_commands.h"
 #include "document/files/file_changes.h"
 #include "document/files/file_commands.h"
@@ -21,6 +22,7 @@
 #include "ui/main_window/main_menus.h"
 #include "ui/main_window/main_toolbar.h"
 #include "ui/platform/qt_ui_services.h"
+#include "ui/remote/remote_log_command.h"
 #include "ui/search/search_windows.h"
 #include "ui/text_area/text_area.h"
 
@@ -234,6 +236,8 @@ void frm_Main::mnu_file_sub_Click(qint16 index) {
         return dispatch([this] { subSave(1); });
     case 5:
         return dispatch([this] { subExit(); });
+    case 7:
+        return dispatch([this] { OpenRemoteLog(*commands_, state_, RemoteLogDialog(this)); });
     case 6:
         dispatch([this] { toggleFollow(); });
         // The item checks itself when chosen; it shows the mode whether or not it changed.

@@ -92,6 +92,7 @@ class frm_Main : public QMainWindow {
     // How often a followed file is looked at besides what the watcher tells (it misses appends
     // on some file systems): within a second of a write, the new lines show.
     static constexpr int kFollowIntervalMs = 500;
+    static constexpr int kRemoteFollowIntervalMs = 1000;
     UnsavedWork& unsavedWork() const { return *unsavedWork_; }
 
     // The view menu's state and what is remembered of it and of the recent files.

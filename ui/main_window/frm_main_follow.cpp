@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's watch on the document's file: 追従 (follow), and what the file gained or
 // how it changed when the window becomes active again.
+#include "core/remote/remote_location.h"
 #include "document/files/file_changes.h"
 #include "ui/main_window/frm_main.h"
 #include "ui/text_area/text_area.h"
@@ -53,7 +54,11 @@ void frm_Main::checkDocumentFile() {
 // deleted or renamed, so the path is given again whenever it is missing.
 void frm_Main::watchDocumentFile() {
     const QStringList watched = fileWatcher_->files();
-    const bool watch = following_ && state_.filePathHoldsDocument && state_.fileIdentity.known;
+    // A remote log has no watcher here: 追従 asks the server for its size, once a second.
+    const bool remote = isRemoteName(state_.strFilePath);
+    followTimer_->setInterval(remote ? kRemoteFollowIntervalMs : kFollowIntervalMs);
+    const bool watch =
+        following_ && state_.filePathHoldsDocument && state_.fileIdentity.known && !remote;
     const QStringList wanted = watch ? QStringList{state_.strFilePath} : QStringList{};
     if (watched == wanted)
         return;

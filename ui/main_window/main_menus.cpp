@@ -22,6 +22,7 @@ const MenuDefinition& FileMenu() {
         QStringLiteral("ファイル(&F)"),
         {{0, QStringLiteral("新規(&N)"), ctrl(Qt::Key_N)},
          {1, QStringLiteral("開く(&O)"), ctrl(Qt::Key_O)},
+         {7, QStringLiteral("リモートのログを開く(&M)..."), {}},
          {2, QStringLiteral("上書き保存(&S)"), ctrl(Qt::Key_S)},
          {3, QStringLiteral("名前を付けて保存(&V)"), {}},
          {8, QStringLiteral("最近使ったファイル(&R)"), {}, false, true},

@@ -163,6 +163,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsIndexesAndAccelerators) {
         {"ファイル(&F)",
          {{0, "新規(&N)", "Ctrl+N"},
           {1, "開く(&O)", "Ctrl+O"},
+          {7, "リモートのログを開く(&M)...", ""},
           {2, "上書き保存(&S)", "Ctrl+S"},
           {3, "名前を付けて保存(&V)", ""},
           {4, "-", ""},
