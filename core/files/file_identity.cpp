@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/files/file_identity.h"
 
-#include "core/remote/remote_files.h"
+#include "core/files/remote/remote_files.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 
 #include "core/files/file_failure.h"
 #include "core/files/file_identity.h"
-#include "core/remote/remote_files.h"
+#include "core/files/remote/remote_files.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 #include "core/platform/program_folder.h"
 #include "document/files/file_changes.h"
 #include "document/files/open_limits.h"
-#include "document/remote/remote_documents.h"
+#include "document/files/remote/remote_documents.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/remote/remote_location.h"
+#include "core/files/remote/remote_location.h"
 
 #include <QProcess>
 #include <QString>

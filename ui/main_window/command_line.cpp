@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window/command_line.h"
 
-#include "core/remote/remote_location.h"
+#include "core/files/remote/remote_location.h"
 
 #include <QDir>
 #include <QUrl>

@@ -2,8 +2,8 @@
 #include "ui/main_window/frm_main.h"
 
 #include "core/fields/log_transformations.h"
+#include "core/files/remote/remote_location.h"
 #include "core/journal/recovery_files.h"
-#include "core/remote/remote_location.h"
 #include "document/files/encoding_commands.h"
 #include "document/files/file_changes.h"
 #include "document/files/file_commands.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's watch on the document's file: 追従 (follow), and what the file gained or
 // how it changed when the window becomes active again.
-#include "core/remote/remote_location.h"
+#include "core/files/remote/remote_location.h"
 #include "document/files/file_changes.h"
 #include "ui/main_window/frm_main.h"
 #include "ui/text_area/text_area.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/remote/remote_log_command.h"
 
-#include "core/remote/remote_sessions.h"
+#include "core/files/remote/remote_sessions.h"
 #include "document/files/file_commands.h"
+#include "document/files/remote/remote_documents.h"
 #include "document/mdl_function.h"
-#include "document/remote/remote_documents.h"
 #include "ui/remote/recent_remote_logs.h"
 #include "ui/remote/remote_log_prompt.h"
 

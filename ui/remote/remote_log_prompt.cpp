@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/remote/remote_log_prompt.h"
 
-#include "core/remote/remote_location.h"
+#include "core/files/remote/remote_location.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 #include "ui/frm_main_fixture.h"
 
 #include "core/files/document_decoder.h"
-#include "core/remote/remote_sessions.h"
+#include "core/files/remote/remote_sessions.h"
 #include "support/qt_printers.h"
 #include "support/sshd_server.h"
 #include "support/test_files.h"

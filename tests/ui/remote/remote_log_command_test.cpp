@@ -2,7 +2,7 @@
 // Remote logs from the window's side: the command line, a dropped sftp:// URL, and the
 // リモートのログを開く command with its list of the last remote logs.
 
-#include "core/remote/remote_sessions.h"
+#include "core/files/remote/remote_sessions.h"
 #include "document/document_session.h"
 #include "support/sshd_server.h"
 #include "ui/main_window/command_line.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/remote/sftp_file_reader.h"
+#include "core/files/remote/sftp_file_reader.h"
 
 #include <cerrno>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/remote/remote_files.h"
+#include "core/files/remote/remote_files.h"
 
 #include "core/encoding/cp932_utf8.h"
-#include "core/remote/remote_sessions.h"
-#include "core/remote/sftp_file_reader.h"
-#include "core/remote/sftp_file_writer.h"
+#include "core/files/remote/remote_sessions.h"
+#include "core/files/remote/sftp_file_reader.h"
+#include "core/files/remote/sftp_file_writer.h"
 
 #include <cstring>
 

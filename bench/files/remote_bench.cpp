@@ -6,7 +6,7 @@
 // Usage: remote_bench [MEGABYTES]   (default 100)
 
 #include "core/files/record_files.h"
-#include "core/remote/remote_sessions.h"
+#include "core/files/remote/remote_sessions.h"
 #include "document/files/file_commands.h"
 #include "support/measure.h"
 #include "support/sshd_server.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/platform/failure.h"
 #include "core/files/file_failure.h"
-#include "core/remote/remote_location.h"
-#include "core/remote/sftp_packets.h"
-#include "core/remote/ssh_process.h"
+#include "core/files/remote/remote_location.h"
+#include "core/files/remote/sftp_packets.h"
+#include "core/files/remote/ssh_process.h"
+#include "core/platform/failure.h"
 
 #include <QHash>
 

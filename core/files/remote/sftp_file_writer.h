@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/remote/sftp_session.h"
+#include "core/files/remote/sftp_session.h"
 
 #include <deque>
 

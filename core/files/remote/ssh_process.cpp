@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/remote/ssh_process.h"
+#include "core/files/remote/ssh_process.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "document/remote/remote_documents.h"
+#include "document/files/remote/remote_documents.h"
 
-#include "core/remote/remote_files.h"
+#include "core/files/remote/remote_files.h"
 
 namespace quirna {
 

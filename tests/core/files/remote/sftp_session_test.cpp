@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/remote/sftp_file_reader.h"
-#include "core/remote/sftp_file_writer.h"
+#include "core/files/remote/sftp_file_reader.h"
+#include "core/files/remote/sftp_file_writer.h"
 
 #include "support/qt_printers.h"
 #include "support/sshd_server.h"

@@ -3,7 +3,7 @@
 
 #include "core/encoding/text_encoding.h"
 #include "core/files/file_identity.h"
-#include "core/remote/remote_location.h"
+#include "core/files/remote/remote_location.h"
 #include "core/platform/ui_services.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/remote/remote_location.h"
+#include "core/files/remote/remote_location.h"
 
 #include "support/qt_printers.h"
 

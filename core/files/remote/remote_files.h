@@ -3,9 +3,9 @@
 
 #include "core/encoding/text_encoding.h"
 #include "core/files/file_identity.h"
-#include "core/remote/remote_location.h"
-#include "core/platform/ui_services.h"
+#include "core/files/remote/remote_location.h"
 #include "core/files/whole_file.h"
+#include "core/platform/ui_services.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 #include "document/document_session.h"
 
 #include "core/encoding/text_encoding.h"
+#include "core/files/remote/remote_sessions.h"
 #include "core/journal/recovery_files.h"
-#include "core/remote/remote_sessions.h"
 #include "document/files/file_changes.h"
 #include "document/journal/journal_recovery.h"
 #include "document/journal/unsaved_work.h"
