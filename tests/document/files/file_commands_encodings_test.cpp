@@ -4,8 +4,6 @@
 
 #include "core/fields/log_transformations.h"
 #include "core/files/field_reader.h"
-#include "core/platform/failure.h"
-#include "document/files/open_limits.h"
 
 #include <QFile>
 

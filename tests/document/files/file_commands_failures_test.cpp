@@ -3,19 +3,12 @@
 // left as they were.
 #include "document/document_session.h"
 
-#include "core/fields/log_transformations.h"
-#include "core/files/field_reader.h"
 #include "core/platform/failure.h"
-#include "document/files/open_limits.h"
 
 #include <QFile>
 
 namespace quirna::test {
 namespace {
-
-const QByteArray kCrLf = QByteArrayLiteral("\r\n");
-const QString kNihongo = QStringLiteral("日本語");
-const QByteArray kNihongoCp932 = QByteArrayLiteral("\x93\xfa\x96\x7b\x8c\xea");
 
 // --- Failures of Open ------------------------------------------------------------------------
 

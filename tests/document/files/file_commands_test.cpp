@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/document_session.h"
 
-#include "core/fields/log_transformations.h"
-#include "core/files/field_reader.h"
-#include "core/platform/failure.h"
-#include "document/files/open_limits.h"
-
 #include <QFile>
 
 namespace quirna::test {
