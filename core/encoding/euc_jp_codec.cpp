@@ -113,13 +113,8 @@ class EucJpEncoder final : public PieceEncoder {
   public:
     qsizetype encode(QByteArrayView utf8, QByteArray& out) override {
         // Never longer than the UTF-8: three bytes at most for a sequence of two or more.
-        const qsizetype start = out.size();
-        out.resize(start + utf8.size());
-        to_ = out.data() + start;
         unmappable_ = 0;
-        const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-        utf8::readAll(p, p + utf8.size(), *this);
-        out.truncate(to_ - out.constData());
+        utf8::encodeAppending(utf8, out, utf8.size(), *this, to_);
         return unmappable_;
     }
 

@@ -260,13 +260,8 @@ class Iso2022JpEncoder final : public PieceEncoder {
     qsizetype encode(QByteArrayView utf8, QByteArray& out) override {
         // A character takes at most three bytes of escape and two of its own, against one to
         // four of UTF-8.
-        const qsizetype start = out.size();
-        out.resize(start + 5 * utf8.size() + 8);
-        to_ = out.data() + start;
         unmappable_ = 0;
-        const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-        utf8::readAll(p, p + utf8.size(), *this);
-        out.truncate(to_ - out.constData());
+        utf8::encodeAppending(utf8, out, 5 * utf8.size() + 8, *this, to_);
         return unmappable_;
     }
 

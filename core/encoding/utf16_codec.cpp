@@ -94,12 +94,8 @@ class Utf16Encoder final : public PieceEncoder {
     explicit Utf16Encoder(bool bigEndian) : bigEndian_(bigEndian) {}
 
     qsizetype encode(QByteArrayView utf8, QByteArray& out) override {
-        const qsizetype start = out.size();
-        out.resize(start + 2 * utf8.size());
-        Writer writer{out.data() + start, bigEndian_};
-        const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-        utf8::readAll(p, p + utf8.size(), writer);
-        out.truncate(writer.to - out.constData());
+        Writer writer{nullptr, bigEndian_};
+        utf8::encodeAppending(utf8, out, 2 * utf8.size(), writer, writer.to);
         return writer.unmappable;
     }
 

@@ -3,6 +3,8 @@
 
 #include "core/encoding/ascii_word.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 namespace quirna::utf8 {
@@ -96,6 +98,20 @@ Q_ALWAYS_INLINE void readAll(const uchar* p, const uchar* end, Writer& writer) {
         writer.character(point);
         p += length;
     }
+}
+
+// An encoder's encode(): `out` grows by `most` bytes (the most the text can take in the
+// encoding), `to` is pointed at the first of them, readAll hands the text to the writer, which
+// writes at `to` and moves it on, and `out` is cut where `to` stopped.
+template <typename Writer>
+Q_ALWAYS_INLINE void encodeAppending(QByteArrayView utf8, QByteArray& out, qsizetype most,
+                                     Writer& writer, char*& to) {
+    const qsizetype start = out.size();
+    out.resize(start + most);
+    to = out.data() + start;
+    const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+    readAll(p, p + utf8.size(), writer);
+    out.truncate(to - out.constData());
 }
 
 } // namespace quirna::utf8

@@ -3,6 +3,8 @@
 
 #include "core/files/field_scanner.h"
 #include "core/platform/failure.h"
+#include "core/search/plain_search.h"
+#include "core/search/regex_reach.h"
 
 #include <QList>
 
@@ -10,12 +12,6 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace quirna {
 
@@ -25,14 +21,6 @@ namespace {
 // after a few tenths of a second at most, with a message rather than a hang.
 constexpr uint32_t kMatchLimit = 10'000'000;
 constexpr size_t kJitStackBytes = 1024 * 1024;
-
-// The bytes the needle's two probes are compared with are picked among its rarest in a sample
-// of the text: the fewer places both probes agree, the fewer candidates are checked whole.
-constexpr qsizetype kSampleBytes = 64 * 1024;
-
-bool isAsciiLetter(unsigned char byte) {
-    return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
-}
 
 // Whether folding the case of `pattern` is what folding its ASCII letters byte by byte does:
 // every character beyond ASCII is one that has no case (kana, kanji, digits, punctuation), so
@@ -108,160 +96,6 @@ qsizetype lineStart(QByteArrayView text, qsizetype position) {
 }
 
 } // namespace
-
-// ---- plain text -------------------------------------------------------------------------------
-
-// A needle searched by its bytes. Folded, it holds lower-case ASCII letters, and a text byte
-// matches a letter when it equals it with bit 5 set (which only the letter's two cases do).
-struct TextSearch::Plain {
-    QByteArray needle;
-    bool fold = false;
-
-    bool matchesAt(const char* at) const {
-        if (!fold)
-            return std::memcmp(at, needle.constData(), size_t(needle.size())) == 0;
-        for (qsizetype k = 0; k < needle.size(); ++k) {
-            const auto byte = static_cast<unsigned char>(at[k]);
-            const auto want = static_cast<unsigned char>(needle[k]);
-            if ((byte | (isAsciiLetter(want) ? 0x20 : 0)) != want)
-                return false;
-        }
-        return true;
-    }
-};
-
-namespace {
-
-// Two bytes of the needle at fixed places, each compared after an OR (0x20 for a folded
-// letter, else 0): a place in the text where both agree is a candidate.
-struct Probe {
-    qsizetype at1 = 0, at2 = 0;
-    unsigned char byte1 = 0, byte2 = 0;
-    unsigned char or1 = 0, or2 = 0;
-};
-
-Probe chooseProbe(const QByteArray& needle, bool fold, QByteArrayView sample) {
-    std::array<qsizetype, 256> counts{};
-    for (const char byte : sample)
-        ++counts[static_cast<unsigned char>(byte)];
-    const auto weight = [&](qsizetype at) {
-        const auto byte = static_cast<unsigned char>(needle[at]);
-        return fold && isAsciiLetter(byte) ? counts[byte] + counts[byte & ~0x20] : counts[byte];
-    };
-    qsizetype first = 0;
-    for (qsizetype at = 1; at < needle.size(); ++at)
-        if (weight(at) < weight(first))
-            first = at;
-    qsizetype second = first == 0 ? needle.size() - 1 : 0;
-    for (qsizetype at = 0; at < needle.size(); ++at)
-        if (at != first && weight(at) < weight(second))
-            second = at;
-    Probe probe;
-    probe.at1 = std::min(first, second);
-    probe.at2 = std::max(first, second);
-    probe.byte1 = static_cast<unsigned char>(needle[probe.at1]);
-    probe.byte2 = static_cast<unsigned char>(needle[probe.at2]);
-    probe.or1 = fold && isAsciiLetter(probe.byte1) ? 0x20 : 0;
-    probe.or2 = fold && isAsciiLetter(probe.byte2) ? 0x20 : 0;
-    return probe;
-}
-
-// Candidates among the starts [s, last] go to `check`, which gives true to stop; gives the
-// start where it stopped, or -1. Thirty-two places a step with AVX2, sixteen with SSE2.
-template <typename Check>
-qsizetype scanScalar(const char* text, qsizetype s, qsizetype last, const Probe& probe,
-                     Check& check) {
-    for (; s <= last; ++s) {
-        if ((static_cast<unsigned char>(text[s + probe.at1]) | probe.or1) == probe.byte1 &&
-            (static_cast<unsigned char>(text[s + probe.at2]) | probe.or2) == probe.byte2 &&
-            check(s))
-            return s;
-    }
-    return -1;
-}
-
-#if defined(__SSE2__)
-template <typename Check>
-qsizetype scanSse2(const char* text, qsizetype s, qsizetype last, const Probe& probe,
-                   Check& check) {
-    const __m128i byte1 = _mm_set1_epi8(char(probe.byte1));
-    const __m128i byte2 = _mm_set1_epi8(char(probe.byte2));
-    const __m128i or1 = _mm_set1_epi8(char(probe.or1));
-    const __m128i or2 = _mm_set1_epi8(char(probe.or2));
-    for (; s + 15 <= last; s += 16) {
-        const __m128i at1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + s + probe.at1));
-        const __m128i at2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + s + probe.at2));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(at1, or1), byte1),
-                                           _mm_cmpeq_epi8(_mm_or_si128(at2, or2), byte2));
-        for (auto mask = unsigned(_mm_movemask_epi8(both)); mask != 0; mask &= mask - 1) {
-            const qsizetype candidate = s + __builtin_ctz(mask);
-            if (check(candidate))
-                return candidate;
-        }
-    }
-    return scanScalar(text, s, last, probe, check);
-}
-
-template <typename Check>
-__attribute__((target("avx2"))) qsizetype scanAvx2(const char* text, qsizetype s, qsizetype last,
-                                                   const Probe& probe, Check& check) {
-    const __m256i byte1 = _mm256_set1_epi8(char(probe.byte1));
-    const __m256i byte2 = _mm256_set1_epi8(char(probe.byte2));
-    const __m256i or1 = _mm256_set1_epi8(char(probe.or1));
-    const __m256i or2 = _mm256_set1_epi8(char(probe.or2));
-    for (; s + 31 <= last; s += 32) {
-        const __m256i at1 =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + s + probe.at1));
-        const __m256i at2 =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + s + probe.at2));
-        const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(at1, or1), byte1),
-                                              _mm256_cmpeq_epi8(_mm256_or_si256(at2, or2), byte2));
-        for (auto mask = unsigned(_mm256_movemask_epi8(both)); mask != 0; mask &= mask - 1) {
-            const qsizetype candidate = s + __builtin_ctz(mask);
-            if (check(candidate))
-                return candidate;
-        }
-    }
-    return scanSse2(text, s, last, probe, check);
-}
-
-bool hasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-#endif
-
-template <typename Check>
-qsizetype scanCandidates(const char* text, qsizetype s, qsizetype last, const Probe& probe,
-                         Check& check) {
-#if defined(__SSE2__)
-    if (hasAvx2())
-        return scanAvx2(text, s, last, probe, check);
-    return scanSse2(text, s, last, probe, check);
-#else
-    return scanScalar(text, s, last, probe, check);
-#endif
-}
-
-} // namespace
-
-// The first start in [from, last] where the needle is, or -1; the probe is chosen on the first
-// call, from the text at `from`.
-qsizetype findNeedle(const TextSearch::Plain& plain, Probe& probe, bool& probed,
-                     QByteArrayView text, qsizetype from, qsizetype last) {
-    if (last < from)
-        return -1;
-    if (!probed) {
-        probe = chooseProbe(plain.needle, plain.fold,
-                            text.sliced(from, std::min(kSampleBytes, text.size() - from)));
-        probed = true;
-    }
-    auto check = [&](qsizetype start) { return plain.matchesAt(text.data() + start); };
-    return scanCandidates(text.data(), from, last, probe, check);
-}
 
 // ---- regular expressions ----------------------------------------------------------------------
 
@@ -441,149 +275,6 @@ QByteArrayView TextSearch::Matcher::group(QByteArrayView text, int index) const 
     const qsizetype base = last_.start - qsizetype(ovector[0]);
     return text.sliced(base + qsizetype(ovector[2 * index]),
                        qsizetype(ovector[2 * index + 1] - ovector[2 * index]));
-}
-
-// ---- what a regular expression can reach ------------------------------------------------------
-
-// Backslash and a letter names a class or an escape; the ones here cannot match a line end
-// (\d and \w hold no control character, even with Unicode properties, and \b is a position
-// within a line). Anything else (\s, \n, \x.., \p{..}, \R, \N, \Q..) might, and \A, \z and \G
-// mean the subject's ends, which are the line's only when every line is a subject of its own.
-bool regexStaysInLine(const QString& pattern) {
-    static const QString kSafeEscapes = QStringLiteral("dwbB");
-    bool inClass = false;
-    for (qsizetype at = 0; at < pattern.size(); ++at) {
-        const QChar c = pattern[at];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return false;
-        if (c == QLatin1Char('\\')) {
-            if (++at >= pattern.size())
-                return false;
-            const QChar escaped = pattern[at];
-            if ((escaped.isLetterOrNumber() && !kSafeEscapes.contains(escaped)) ||
-                escaped.unicode() >= 0x80)
-                return false;
-            continue;
-        }
-        if (inClass) {
-            // A range whose low end is a control character may hold CR or LF.
-            if (c == QLatin1Char('-') && at > 0 && pattern[at - 1].unicode() <= 0x0d)
-                return false;
-            if (c == QLatin1Char(']'))
-                inClass = false;
-            continue;
-        }
-        if (c == QLatin1Char('[')) {
-            inClass = true;
-            // A negated class holds CR and LF; a ']' first is a member, not the end.
-            if (at + 1 < pattern.size() && pattern[at + 1] == QLatin1Char('^'))
-                return false;
-            if (at + 1 < pattern.size() && pattern[at + 1] == QLatin1Char(']'))
-                ++at;
-        } else if (c == QLatin1Char('(') && pattern.mid(at + 1, 1) == QLatin1String("?")) {
-            // Groups and lookarounds are fine; inline options ((?s), (?x) with its comments)
-            // and anything rarer are not.
-            const QString kind = pattern.mid(at + 2, 2);
-            if (!kind.startsWith(QLatin1Char(':')) && !kind.startsWith(QLatin1Char('=')) &&
-                !kind.startsWith(QLatin1Char('!')) && kind != QLatin1String("<=") &&
-                kind != QLatin1String("<!"))
-                return false;
-        }
-    }
-    return true;
-}
-
-} // namespace quirna
-
-namespace quirna {
-
-namespace {
-
-// A required text shorter than this is too common to save PCRE2 any work.
-constexpr qsizetype kShortestRequired = 3;
-
-// Where the class that starts at `at` ('[') ends: just after its ']'.
-qsizetype classEnd(const QString& pattern, qsizetype at) {
-    ++at;
-    if (at < pattern.size() && pattern[at] == QLatin1Char('^'))
-        ++at;
-    if (at < pattern.size() && pattern[at] == QLatin1Char(']'))
-        ++at; // a ']' first is a member
-    for (; at < pattern.size(); ++at) {
-        if (pattern[at] == QLatin1Char('\\'))
-            ++at;
-        else if (pattern[at] == QLatin1Char(']'))
-            return at + 1;
-    }
-    return pattern.size();
-}
-
-} // namespace
-
-QString requiredLiteral(const QString& pattern) {
-    QString best;
-    QString run;
-    qsizetype lastAtom = 0; // the length in run of its last character
-    int depth = 0;
-    const auto endRun = [&] {
-        if (run.toUtf8().size() > best.toUtf8().size())
-            best = run;
-        run.clear();
-        lastAtom = 0;
-    };
-    for (qsizetype at = 0; at < pattern.size();) {
-        const QChar c = pattern[at];
-        if (c == QLatin1Char('|'))
-            return {}; // alternatives: no text is required by all of them
-        if (c == QLatin1Char('[')) {
-            endRun();
-            at = classEnd(pattern, at);
-            continue;
-        }
-        if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
-            endRun();
-            depth += c == QLatin1Char('(') ? 1 : -1;
-            ++at;
-            continue;
-        }
-        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('{')) {
-            // The character before may be missing: it is no part of the run.
-            run.chop(lastAtom);
-            endRun();
-            if (c == QLatin1Char('{'))
-                at = std::max(at + 1, pattern.indexOf(QLatin1Char('}'), at) + 1);
-            else
-                ++at;
-            continue;
-        }
-        if (c == QLatin1Char('+') || c == QLatin1Char('.') || c == QLatin1Char('^') ||
-            c == QLatin1Char('$')) {
-            endRun();
-            ++at;
-            continue;
-        }
-        qsizetype length = c.isHighSurrogate() && at + 1 < pattern.size() ? 2 : 1;
-        QString literal = pattern.mid(at, length);
-        if (c == QLatin1Char('\\')) {
-            const QChar escaped = at + 1 < pattern.size() ? pattern[at + 1] : QChar();
-            if (escaped.isNull() || escaped.unicode() >= 0x80 || escaped.isLetterOrNumber()) {
-                endRun(); // a class such as \d, or an assertion
-                at += 2;
-                continue;
-            }
-            literal = QString(escaped);
-            length = 2;
-        }
-        if (depth > 0) {
-            at += length;
-            continue;
-        }
-        run += literal;
-        lastAtom = literal.size();
-        at += length;
-    }
-    endRun();
-    return best.toUtf8().size() >= kShortestRequired ? best : QString();
 }
 
 } // namespace quirna

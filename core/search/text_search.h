@@ -82,14 +82,4 @@ class TextSearch {
     bool staysInLine_ = true;
 };
 
-// Whether a regular expression, as TextSearch compiles it, can match nothing that crosses a
-// line end: it names no line end, no class that holds one and no option that changes this.
-// Conservative: false for anything it cannot be sure of.
-bool regexStaysInLine(const QString& pattern);
-
-// The longest text that every match of a regular expression that stays in its line holds, as
-// it stands in the text: the longest run of plain characters outside groups and classes, in a
-// pattern without alternatives. "" when there is none worth looking for, or no such run.
-QString requiredLiteral(const QString& pattern);
-
 } // namespace quirna

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/platform/failure.h"
+#include "core/search/regex_reach.h"
 #include "core/search/search_blocks.h"
 #include "core/search/text_search.h"
 #include "support/work_progress_doubles.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The journal of unsaved work as the document keeps it, its replay, and the offer at start.
-#include "document/document_session.h"
+// The journal of unsaved work as the document keeps it, and its replay.
+#include "document/journal/journal_session.h"
 
 #include "core/fields/log_transformations.h"
 #include "core/journal/content_hash.h"
@@ -8,11 +8,9 @@
 #include "core/journal/journal_writer.h"
 #include "core/journal/recovery_files.h"
 #include "document/files/encoding_commands.h"
-#include "document/journal/journal_recovery.h"
 #include "document/journal/journal_replay.h"
 #include "document/journal/journaled_rewrite.h"
 #include "document/journal/unsaved_work.h"
-#include "support/processes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,84 +24,6 @@
 
 namespace quirna::test {
 namespace {
-
-QByteArray cp932(const QString& text) {
-    return encodeText(text, TextEncoding::Cp932).bytes;
-}
-
-// The file of the text in the encoding, with its mark.
-QByteArray fileIn(TextEncoding encoding, const QString& text) {
-    return byteOrderMark(encoding).toByteArray() + encodeText(text, encoding).bytes;
-}
-
-// The text the journal's replay shows, on services with a text area of their own.
-QByteArray replayed(const QString& programFolder, RecordFiles& files,
-                    const JournalContents& journal) {
-    FakeUiServices ui;
-    ui.programFolder = programFolder;
-    ReplayJournal(ui, files, journal).text->Commit();
-    return ui.TextUtf8().toByteArray();
-}
-
-// An editor whose journal the test drives as the text area would, with a model of the history's
-// documents to say what the text must be.
-struct JournalSession : DocumentSession {
-    QString folder = RecoveryFolder(dir.path());
-    UnsavedWork work{folder};
-    std::vector<QByteArray> documents{QByteArray()};
-    std::size_t shown = 0;
-
-    QByteArray& text() { return documents[shown]; }
-
-    void opened(const QString& name, const QByteArray& bytes) {
-        open(fileWith(name, bytes));
-        ASSERT_TRUE(ui.messages.empty());
-        documents = {ui.TextUtf8().toByteArray()};
-        shown = 0;
-        work.DocumentOpened(state);
-    }
-    void insert(qint64 position, const QByteArray& bytes) {
-        text().insert(position, bytes);
-        work.TextInserted(position, bytes);
-    }
-    void erase(qint64 position, qint64 length) {
-        text().remove(position, length);
-        work.TextDeleted(position, length);
-    }
-    void rewrite(JournalRewrite which, const QString& argument = QString()) {
-        ui.PresetText(QString::fromUtf8(text()));
-        if (which == JournalRewrite::Tailcut)
-            ui.promptAnswers.push_back(argument);
-        RunJournaledRewrite(ui, work, which, [this, which](UiServices& services) {
-            if (which == JournalRewrite::Reverse)
-                subReverse(services, files, state.encoding);
-            else if (which == JournalRewrite::Tailcut)
-                subTailcut(services, files, state.encoding);
-            else
-                subLineins(services, files, state.encoding);
-        });
-        documents.resize(shown + 1);
-        documents.push_back(ui.TextUtf8().toByteArray());
-        ++shown;
-    }
-    void showDocument(std::size_t index) {
-        shown = index;
-        work.DocumentShown(int(index), [this] { return QByteArrayView(text()); });
-    }
-    void saved(const QString& name) {
-        ui.PresetText(QString::fromUtf8(text()));
-        saveAs(path(name));
-        ASSERT_TRUE(ui.messages.empty());
-        work.DocumentSaved(state, text());
-    }
-
-    JournalContents journal() {
-        journalBytes = ReadBytes(work.journalPath());
-        return ReadJournal(journalBytes);
-    }
-    QByteArray replay() { return replayed(dir.path(), files, journal()); }
-    QByteArray journalBytes;
-};
 
 TEST(JournalReplay, EveryKindOfRecordComesBack) {
     struct Case {
@@ -264,172 +184,6 @@ TEST(JournalReplay, InsertedTextsJoinTypingIntoLines) {
     s.insert(2, "c");
     s.insert(0, "x");
     EXPECT_EQ(InsertedTexts(s.journal()), QByteArray("abc\r\nx"));
-}
-
-// A journal left by a process that is gone.
-void leaveBehind(const QString& journal, bool replaying = false) {
-    WriteBytes(LockPathOf(journal), QStringLiteral("%1\n%2\n-1\n%3\n")
-                                        .arg(test::DeadProcessId())
-                                        .arg(OwnLock().host)
-                                        .arg(replaying ? QStringLiteral("replaying") : QString())
-                                        .toUtf8());
-}
-
-// A later start of the program: its own state and journal, the same folders.
-struct NextStart {
-    explicit NextStart(JournalSession& earlier) : work(earlier.folder) {
-        ui.programFolder = earlier.dir.path();
-        ui.SetChangeHandler([this] { state.intDocChanged = kTrue; });
-    }
-    bool offer() { return OfferLeftJournals(ui, files, state, work); }
-
-    FakeUiServices ui;
-    RecordFiles files;
-    mdl_Function state;
-    UnsavedWork work;
-};
-
-TEST(JournalRecovery, LiveJournalIsNotOffered) {
-    JournalSession s;
-    s.work.DocumentNew();
-    s.insert(0, "typing");
-    NextStart next(s);
-    EXPECT_FALSE(next.offer());
-    EXPECT_TRUE(next.ui.messages.empty());
-}
-
-TEST(JournalRecovery, YesRebuildsTheDocumentChangedAndUnsaved) {
-    JournalSession s;
-    const QByteArray file = cp932(QStringLiteral("b\r\na\r\n"));
-    s.opened(QStringLiteral("log.txt"), file);
-    s.insert(0, "日本");
-    s.rewrite(JournalRewrite::Reverse);
-    const QString journal = s.work.journalPath();
-    leaveBehind(journal);
-
-    NextStart next(s);
-    next.ui.messageAnswers.push_back(msg::kYes);
-    EXPECT_TRUE(next.offer());
-    ASSERT_EQ(next.ui.messages.size(), 1u);
-    EXPECT_TRUE(next.ui.messages[0].text.contains(s.path(QStringLiteral("log.txt"))));
-    EXPECT_TRUE(next.ui.messages[0].text.contains(QStringLiteral("最後の編集")));
-    EXPECT_EQ(next.ui.TextUtf8(), s.text());
-    EXPECT_EQ(next.state.intDocChanged, kTrue);
-    EXPECT_EQ(next.state.strFilePath, s.path(QStringLiteral("log.txt")));
-    EXPECT_EQ(next.state.encoding, TextEncoding::Cp932);
-    EXPECT_EQ(next.ui.caption, kPathCaptionPrefix + s.path(QStringLiteral("log.txt")));
-    EXPECT_EQ(ReadBytes(s.path(QStringLiteral("log.txt"))), file);
-    // The journal goes on, now held by this run.
-    EXPECT_EQ(next.work.journalPath(), journal);
-    EXPECT_EQ(ReadLock(journal)->pid, ::getpid());
-    EXPECT_FALSE(ReadLock(journal)->replaying);
-    next.work.TextInserted(0, "!");
-    const QByteArray bytes = ReadBytes(journal);
-    EXPECT_EQ(replayed(s.dir.path(), next.files, ReadJournal(bytes)), "!" + s.text());
-}
-
-// An encoding chosen for the next Save comes back with the text: chosen alone, and with edits
-// and a Reverse after it, which runs in that encoding as it did.
-TEST(JournalRecovery, ChosenEncodingComesBack) {
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "edited after" : "alone");
-        JournalSession s;
-        s.opened(QStringLiteral("log.txt"), cp932(QStringLiteral("b\r\na\r\n")));
-        EncodingCommands(s.ui, s.commands, s.state).ChooseEncoding(TextEncoding::Utf16LeBom);
-        s.work.EncodingChosen(s.state.encoding);
-        if (edited) {
-            s.insert(0, "日本 ");
-            s.rewrite(JournalRewrite::Reverse);
-        }
-        leaveBehind(s.work.journalPath());
-        NextStart next(s);
-        next.ui.messageAnswers.push_back(msg::kYes);
-        EXPECT_TRUE(next.offer());
-        EXPECT_EQ(next.ui.TextUtf8(), s.text());
-        EXPECT_EQ(next.state.encoding, TextEncoding::Utf16LeBom);
-        EXPECT_EQ(next.state.intDocChanged, kTrue);
-    }
-}
-
-TEST(JournalRecovery, NoRemovesAndCancelKeeps) {
-    for (const int answer : {msg::kNo, msg::kCancel}) {
-        JournalSession s;
-        s.work.DocumentNew();
-        s.insert(0, "typed");
-        const QString journal = s.work.journalPath();
-        leaveBehind(journal);
-        NextStart next(s);
-        next.ui.messageAnswers.push_back(answer);
-        EXPECT_FALSE(next.offer());
-        EXPECT_EQ(QFile::exists(journal), answer == msg::kCancel);
-        EXPECT_EQ(next.ui.text, QString());
-        EXPECT_EQ(next.state.intDocChanged, kFalse);
-    }
-}
-
-// The base file changed since: the typed texts can go to a file; the journal stays until the
-// user decides.
-TEST(JournalRecovery, MismatchedBaseOffersTheTypedTexts) {
-    JournalSession s;
-    s.opened(QStringLiteral("log.txt"), "one\r\n");
-    s.insert(0, "typed ");
-    s.insert(0, "x");
-    const QString journal = s.work.journalPath();
-    leaveBehind(journal);
-    WriteBytes(s.path(QStringLiteral("log.txt")), "changed elsewhere\r\n");
-
-    NextStart next(s);
-    next.ui.messageAnswers = {msg::kYes, msg::kCancel};
-    EXPECT_FALSE(next.offer());
-    ASSERT_EQ(next.ui.messages.size(), 2u);
-    EXPECT_TRUE(next.ui.messages[1].text.contains(QStringLiteral("変更されています")));
-    EXPECT_TRUE(QFile::exists(journal));
-    EXPECT_EQ(ReadBytes(s.path(QStringLiteral("log.txt"))), "changed elsewhere\r\n");
-
-    // Next start: saved to a file of the user's choice, then removed.
-    leaveBehind(journal); // the second run has ended too
-    NextStart third(s);
-    third.ui.messageAnswers = {msg::kYes, msg::kYes};
-    third.ui.fileDialogAnswers.push_back(s.path(QStringLiteral("typed.txt")));
-    EXPECT_FALSE(third.offer());
-    EXPECT_EQ(ReadBytes(s.path(QStringLiteral("typed.txt"))), "typed \r\nx\r\n");
-    EXPECT_FALSE(QFile::exists(journal));
-}
-
-// Killed after Save replaced the file and before the journal started again: the file holds the
-// work, so there is nothing to offer. Had the file not been replaced, the offer comes.
-TEST(JournalRecovery, WorkThatReachedItsFileIsNotOffered) {
-    for (const bool replaced : {true, false}) {
-        JournalSession s;
-        s.opened(QStringLiteral("log.txt"), cp932(QStringLiteral("a,b\r\n")));
-        s.insert(0, "日本 ");
-        s.work.DocumentSaving(s.state, s.text());
-        if (replaced)
-            WriteBytes(s.state.strFilePath, cp932(QString::fromUtf8(s.text())) + "\r\n");
-        const QString journal = s.work.journalPath();
-        EXPECT_EQ(s.journal().records.back().kind, JournalKind::Saving);
-        leaveBehind(journal);
-        NextStart next(s);
-        next.ui.messageAnswers.push_back(msg::kCancel);
-        EXPECT_FALSE(next.offer());
-        EXPECT_EQ(next.ui.messages.size(), replaced ? 0u : 1u);
-        EXPECT_EQ(QFile::exists(journal), !replaced);
-    }
-}
-
-TEST(JournalRecovery, JournalThatFailedInReplayIsNotReplayedAgain) {
-    JournalSession s;
-    s.work.DocumentNew();
-    s.insert(0, "typed");
-    const QString journal = s.work.journalPath();
-    leaveBehind(journal, true);
-    NextStart next(s);
-    next.ui.messageAnswers.push_back(msg::kNo);
-    EXPECT_FALSE(next.offer());
-    ASSERT_EQ(next.ui.messages.size(), 1u);
-    EXPECT_TRUE(next.ui.messages[0].text.contains(QStringLiteral("入力された文字")));
-    EXPECT_EQ(next.ui.text, QString());
-    EXPECT_FALSE(QFile::exists(journal));
 }
 
 } // namespace
