@@ -64,6 +64,26 @@ TEST(JournalReplay, EveryKindOfRecordComesBack) {
     }
 }
 
+// An edit the text area could not place goes in as the whole text after it, in whichever
+// document of the history is shown; the records after it replay on that text.
+TEST(JournalReplay, AnEditNotPlacedComesBackAsTheWholeText) {
+    JournalSession s;
+    s.opened(QStringLiteral("log.txt"), cp932(QStringLiteral("b\r\na\r\n")));
+    s.insert(0, "x");
+    s.text().insert(2, "unplaced");
+    s.work.EditNotPlaced([&s] { return QByteArrayView(s.text()); });
+    EXPECT_EQ(s.journal().records.back().kind, JournalKind::Snapshot);
+    s.insert(1, "y");
+    EXPECT_EQ(s.replay(), s.text());
+    s.rewrite(JournalRewrite::Reverse);
+    s.showDocument(0);
+    s.text().remove(0, 1);
+    s.work.EditNotPlaced([&s] { return QByteArrayView(s.text()); });
+    s.showDocument(1);
+    s.showDocument(0);
+    EXPECT_EQ(s.replay(), s.text());
+}
+
 // After a Save the journal starts again from the saved file's bytes (not Open's reading of them:
 // commas and leading spaces stay), and a document from before the Save goes in whole.
 TEST(JournalReplay, SavedBaseAndADocumentFromBeforeIt) {
