@@ -10,6 +10,7 @@
 namespace quirna {
 
 class DocumentHistory;
+class LongLineView;
 struct Preedit;
 class TextAreaLoad;
 class TextChangeListener;
@@ -110,6 +111,8 @@ class TextArea : public QsciScintilla {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The signs where a long line's drawn stretch ends (see LongLineView).
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void applyInputMethodEvent(QInputMethodEvent& event);
@@ -129,6 +132,7 @@ class TextArea : public QsciScintilla {
     // creating one touches nothing else of that editor, so a worker thread may ask for it.
     std::unique_ptr<QsciScintillaBase> documentMaker_;
     std::unique_ptr<DocumentHistory> history_;
+    std::unique_ptr<LongLineView> longLines_;
     bool steppingHistory_ = false; // an undo or redo is changing the text
     TextChangeListener* listener_ = nullptr;
     void reportModification(int position, int type, int length);
