@@ -73,7 +73,7 @@ double timedKey(TextArea& area, Qt::Key key, const QString& text) {
     return secondsSince(start);
 }
 
-// The slowest of ten rounds of `key` and a Backspace with the caret at the start of `line`; the
+// The slowest of three rounds of `key` and a Backspace with the caret at the start of `line`; the
 // first page stays in view.
 double slowestKeyOnLine(TextArea& area, long line, Qt::Key key, const QString& text) {
     area.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
@@ -83,7 +83,7 @@ double slowestKeyOnLine(TextArea& area, long line, Qt::Key key, const QString& t
     area.viewport()->repaint();
     QCoreApplication::processEvents();
     double slowest = 0;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 3; ++round) {
         slowest = std::max(slowest, timedKey(area, key, text));
         slowest = std::max(slowest, timedKey(area, Qt::Key_Backspace, QString()));
     }

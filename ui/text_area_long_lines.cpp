@@ -117,8 +117,12 @@ void* LongLineView::withStylesIfLong(void* document, QsciScintillaBase& helper) 
     const bool copied = helper.SendScintilla(Sci::SCI_GETSTATUS) == 0 &&
                         helper.SendScintilla(Sci::SCI_GETLENGTH) == length;
     if (copied) {
-        for (const Span& line : lines)
-            hideFrom(helper, line.start + kShownBytes, line.end);
+        for (const Span& line : lines) {
+            qint64 from = line.start + kShownBytes;
+            while ((bytes[from] & 0xC0) == 0x80) // as stretchOf() ends a stretch
+                --from;
+            hideFrom(helper, from, line.end);
+        }
         helper.SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(length), 0L);
     }
     helper.SendScintilla(Sci::SCI_SETSTATUS, 0UL);
@@ -178,7 +182,9 @@ void LongLineView::show(const Stretch& stretch) {
     setStyling(area_, stretch.lineEnd - stretch.shownEnd, kHiddenStyle);
     area_.SendScintilla(Sci::SCI_STARTSTYLING, styledTo, 0L);
     // The caret's place on the screen moved with the stretch.
-    area_.SendScintilla(Sci::SCI_SCROLLCARET);
+    const qint64 caret = area_.SendScintilla(Sci::SCI_GETCURRENTPOS);
+    if (caret >= stretch.lineStart && caret <= stretch.lineEnd)
+        area_.SendScintilla(Sci::SCI_SCROLLCARET);
 }
 
 template <typename Each> void LongLineView::forLongLinesOnPage(Each&& each) const {
