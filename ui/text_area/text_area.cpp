@@ -6,12 +6,15 @@
 #include "ui/text_area/text_area_accessibility.h"
 #include "ui/text_area/text_area_history.h"
 #include "ui/text_area/text_area_load.h"
+#include "ui/text_area/text_area_long_lines.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -42,8 +45,9 @@ int scintillaCtrlKey(Qt::Key letter) {
 
 TextArea::TextArea(QWidget* parent)
     : QsciScintilla(parent), documentMaker_(std::make_unique<QsciScintillaBase>()),
-      history_(std::make_unique<DocumentHistory>(*this,
-                                                 [this](void* document) { showStep(document); })) {
+      history_(
+          std::make_unique<DocumentHistory>(*this, [this](void* document) { showStep(document); })),
+      longLines_(std::make_unique<LongLineView>(*this)) {
     UseQScintillaAccessibleOnlyForAssistiveTools();
     setUpPlainText();
     releaseMenuKeys();
@@ -165,9 +169,17 @@ void TextArea::setUpPlainText() {
 // Scintilla lays out a whole line before it draws any of it, at about a microsecond a byte here:
 // a line of many megabytes costs seconds each time. By default it keeps only the caret's line
 // laid out, so every repaint with such a line on the page (a scroll by one line, a selection)
-// would lay it out again; keeping the lines of the page laid out pays for it once.
+// would lay it out again; keeping the lines of the page laid out pays for it once. A line of
+// many megabytes is drawn in part (see LongLineView).
 void TextArea::tuneForLongLines() {
     SendScintilla(SCI_SETLAYOUTCACHE, static_cast<unsigned long>(SC_CACHE_PAGE));
+    longLines_->setUpStyles();
+}
+
+void TextArea::paintEvent(QPaintEvent* event) {
+    QsciScintilla::paintEvent(event);
+    QPainter painter(viewport());
+    longLines_->paintSigns(painter, event->rect());
 }
 
 void TextArea::releaseMenuKeys() {
@@ -339,6 +351,7 @@ void TextArea::adoptDocument(void* document) {
 // As adoptDocument, but the present document stays in the history as the step before.
 void TextArea::replaceDocument(void* document) {
     reportPendingEdit(); // told of the document it was made in
+    document = LongLineView::withStylesIfLong(document, *documentMaker_);
     const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
     const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
     const unsigned long tabWidth = SendScintilla(SCI_GETTABWIDTH);

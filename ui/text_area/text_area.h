@@ -13,6 +13,7 @@
 namespace quirna {
 
 class DocumentHistory;
+class LongLineView;
 struct Preedit;
 class TextAreaLoad;
 class TextChangeListener;
@@ -68,6 +69,9 @@ class TextArea : public QsciScintilla {
         reportPendingEdit();
         listener_ = listener;
     }
+    // An edit has begun and is not yet told: Scintilla's end of styling marks its place until
+    // then, so nothing else may move it.
+    bool editPending() const { return pendingEdit_.has_value(); }
 
     // Undo and redo, across whole-text replaces too (see DocumentHistory). The key map and the
     // context menu come here as well.
@@ -115,6 +119,8 @@ class TextArea : public QsciScintilla {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The signs where a long line's drawn stretch ends (see LongLineView).
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void applyInputMethodEvent(QInputMethodEvent& event);
@@ -134,6 +140,7 @@ class TextArea : public QsciScintilla {
     // creating one touches nothing else of that editor, so a worker thread may ask for it.
     std::unique_ptr<QsciScintillaBase> documentMaker_;
     std::unique_ptr<DocumentHistory> history_;
+    std::unique_ptr<LongLineView> longLines_;
     bool steppingHistory_ = false; // an undo or redo is changing the text
     TextChangeListener* listener_ = nullptr;
     void reportModification(int position, int type, int length);
