@@ -69,8 +69,10 @@ JournalWriter::~JournalWriter() {
     wake_.notify_one();
     syncThread_.join();
     unmap();
-    if (!failed_)
-        (void)::ftruncate(fd_, end_);
+    // A file left longer holds zeros after its records, which the reader takes as their end.
+    if (!failed_) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, end_);
+    }
     ::close(fd_);
 }
 
