@@ -3,7 +3,7 @@
 // on it, newest first and ten at most; choosing an entry opens it as Open does, the
 // unsaved-changes question first; a file gone since leaves the list; 一覧を消去 empties it.
 
-#include "frm_main_fixture.h"
+#include "ui/main_window/frm_main_fixture.h"
 
 #include "document/settings/view_settings.h"
 #include "support/test_files.h"

@@ -3,7 +3,7 @@
 // and by the wheel, the font dialog, none of which touches the text; and what the program's own
 // settings file keeps of them from one run to the next.
 
-#include "frm_main_fixture.h"
+#include "ui/main_window/frm_main_fixture.h"
 
 #include "document/settings/view_settings.h"
 #include "support/test_files.h"

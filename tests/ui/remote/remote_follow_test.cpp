@@ -2,7 +2,7 @@
 // A remote log in the window: 追従 brings the lines the server's log gains, asking the server for
 // its size once a second, and the window made active again takes in its growth.
 
-#include "ui/frm_main_fixture.h"
+#include "ui/main_window/frm_main_fixture.h"
 
 #include "core/files/document_decoder.h"
 #include "core/files/remote/remote_sessions.h"

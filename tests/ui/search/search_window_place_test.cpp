@@ -2,7 +2,7 @@
 // Where the Find and Replace windows go: beside the text they search when they open, and out of
 // the way of every match they select.
 
-#include "frm_main_fixture.h"
+#include "ui/main_window/frm_main_fixture.h"
 
 #include "ui/search/find_dialog.h"
 #include "ui/search/search_window_place.h"

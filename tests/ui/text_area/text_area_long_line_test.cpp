@@ -3,7 +3,7 @@
 // yet the caret, Find, the selection, Copy and Save reach every byte of it; an ordinary log
 // keeps its document without style bytes.
 
-#include "frm_main_fixture.h"
+#include "ui/main_window/frm_main_fixture.h"
 
 #include "support/test_files.h"
 
