@@ -102,12 +102,18 @@ TEST_F(RemoteDocument, SaveAsksBeforeWritingOverALogThatGrewAndGrowthIsTakenIn) 
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write("third\r\n");
     }
-    s.type(QStringLiteral("mine"));
-    s.ui.messageAnswers.push_back(msg::kNo);
+    // With unsaved changes Save asks first: キャンセル writes nothing, はい takes the new line in
+    // at the end and saves both.
+    s.type(QStringLiteral("first\r\nsecond mine"));
+    s.ui.messageAnswers = {msg::kCancel, msg::kYes};
     s.commands.subSave(0);
     ASSERT_EQ(s.ui.messages.size(), 1u);
-    EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("変更されています")));
+    EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("追記されています")));
     EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))), "first\r\nsecond\r\nthird\r\n");
+    s.commands.subSave(0);
+    ASSERT_EQ(s.ui.messages.size(), 2u);
+    EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))),
+              "first\r\nsecond mine\r\nthird\r\n");
 }
 
 TEST_F(RemoteDocument, AWrongPathOrHostIsToldAndTheTextStays) {
