@@ -1,35 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the text area tells a TextChangeListener: every insert and delete at its place, and never
 // a place it cannot be sure of.
-#include "core/journal/text_changes.h"
+#include "support/change_recorder.h"
 #include "ui/text_area/text_area.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace quirna {
 namespace {
 
-class Recorder final : public TextChangeListener {
-  public:
-    void TextInserted(qint64 position, QByteArrayView utf8) override {
-        told.push_back("+" + std::to_string(position) + " " + utf8.toByteArray().toStdString());
-    }
-    void TextDeleted(qint64 position, qint64 length) override {
-        told.push_back("-" + std::to_string(position) + " " + std::to_string(length));
-    }
-    void EditNotPlaced(const std::function<QByteArrayView()>& text) override {
-        told.push_back("whole " + text().toByteArray().toStdString());
-    }
-    void DocumentShown(int, const std::function<QByteArrayView()>&) override {}
-    void OtherDocumentsForgotten() override {}
-
-    std::vector<std::string> told;
-};
+using test::ChangeRecorder;
 
 // Keys, the selection's edits and undo within a document, each told where it happened, a delete
 // and the insert that replaces it in order.
@@ -38,7 +20,7 @@ TEST(TextAreaChanges, EveryEditIsToldAtItsPlace) {
     area.show();
     area.setFocus();
     area.setText(QStringLiteral("abcdef"));
-    Recorder recorder;
+    ChangeRecorder recorder;
     area.setChangeListener(&recorder);
 
     area.SendScintilla(QsciScintillaBase::SCI_SETSEL, 1UL, 3L);
@@ -61,7 +43,7 @@ TEST(TextAreaChanges, EveryEditIsToldAtItsPlace) {
 TEST(TextAreaChanges, AnEditWhosePlaceIsUncertainIsToldAsTheWholeText) {
     TextArea area;
     area.setText(QStringLiteral("abcdef"));
-    Recorder recorder;
+    ChangeRecorder recorder;
     area.setChangeListener(&recorder);
     const long mask = area.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
     area.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);

@@ -5,6 +5,7 @@
 
 #include "ui/main_window/frm_main_fixture.h"
 
+#include "support/change_recorder.h"
 #include "support/test_files.h"
 
 #include "ui/search/find_dialog.h"
@@ -114,6 +115,28 @@ TEST_F(LongLineTest, AnOrdinaryLogKeepsItsDocumentWithoutStyles) {
     EXPECT_TRUE(send(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE);
     open(longLine());
     EXPECT_FALSE(send(Sci::SCI_GETDOCUMENTOPTIONS) & Sci::SC_DOCUMENTOPTION_STYLES_NONE);
+}
+
+// The styles that hide most of the long line never stand in for an edit's place: keys beside it
+// and at its end, each followed by a paint that moves the drawn stretch, are told where they were
+// typed, never as the whole text.
+TEST_F(LongLineTest, KeysBesideAndOnTheLongLineAreToldAtTheirPlaces) {
+    const QByteArray line = longLine();
+    open("first\r\n" + line + "\r\nlast\r\n");
+    ChangeRecorder recorder;
+    real.text().setChangeListener(&recorder);
+    const long lineEnd = 1 + 7 + line.size(); // after the key typed on the first line
+    press(Qt::Key_X);                         // at the start of the first line
+    send(Sci::SCI_GOTOPOS, lineEnd);
+    settle();
+    press(Qt::Key_Y); // at the long line's end, its stretch moved there
+    press(Qt::Key_Down);
+    press(Qt::Key_Home);
+    press(Qt::Key_Z); // at the start of the last line
+    real.text().setChangeListener(nullptr);
+    const std::string end = std::to_string(lineEnd);
+    EXPECT_EQ(recorder.told, (std::vector<std::string>{"+0 x", "+" + end + " y",
+                                                       "+" + std::to_string(lineEnd + 3) + " z"}));
 }
 
 } // namespace
