@@ -3,6 +3,8 @@
 
 #include "core/journal/text_changes.h"
 
+#include <QByteArray>
+
 #include <string>
 #include <vector>
 
