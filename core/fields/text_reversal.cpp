@@ -20,7 +20,8 @@ void TextReversal::decoded(QByteArrayView bytes) {
     const qsizetype inText = std::clamp(text_.size() - seen_, qsizetype(0), bytes.size());
     const qsizetype afterText = seen_ + inText - text_.size(); // how much of CR LF came before
     const QByteArrayView tail = bytes.sliced(inText);
-    same_ = std::memcmp(bytes.data(), text_.data() + seen_, size_t(inText)) == 0 &&
+    // An empty text or piece may have no storage at all: memcmp must not see its null pointer.
+    same_ = (inText == 0 || std::memcmp(bytes.data(), text_.data() + seen_, size_t(inText)) == 0) &&
             (tail.isEmpty() || (afterText + tail.size() <= 2 &&
                                 QByteArrayView(kCrLf).sliced(afterText, tail.size()) == tail));
     seen_ += bytes.size();
