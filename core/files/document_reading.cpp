@@ -85,6 +85,15 @@ TextEncoding readChunks(ChunkedFileReader& file, const DocumentDecoder::Sink& si
 
 } // namespace
 
+FileContinuation ContinuationAfterSave(FileHasher hasher, TextEncoding encoding, bool asciiText) {
+    const bool decided = !byteOrderMark(encoding).isEmpty() || isUtf16(encoding) || !asciiText;
+    const qint64 size = hasher.size();
+    return FileContinuation{
+        std::move(hasher),
+        DocumentDecoder::AfterLineEnd(decided ? std::optional(encoding) : std::nullopt, size),
+        {}};
+}
+
 TextEncoding ReadDocument(ChunkedFileReader& file, const std::function<void(QByteArrayView)>& sink,
                           WorkProgress& progress, qsizetype chunkBytes, qint64 overlapFrom,
                           DocumentFileEnd* end, std::optional<TextEncoding> chosen) {

@@ -31,6 +31,11 @@ struct FileContinuation {
     QByteArray unfinished; // the end of the text that the finish wrote, which later bytes replace
 };
 
+// How a text goes on from a file that Save wrote (the text, then a line end), whose bytes the
+// hasher has seen: bytes the file gains start a new field. A mark or UTF-16's NULs tell a reader
+// the encoding even of ASCII text; ASCII text alone leaves it for the new bytes to decide.
+FileContinuation ContinuationAfterSave(FileHasher hasher, TextEncoding encoding, bool asciiText);
+
 // Where reading a document file ended.
 struct DocumentFileEnd {
     FileIdentity identity; // stat of the file after its last byte read; size: the bytes read

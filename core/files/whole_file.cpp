@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <unistd.h>
@@ -116,6 +117,11 @@ ChunkedFileReader::ChunkedFileReader(std::unique_ptr<FileSource> source, const Q
 
 ChunkedFileReader::~ChunkedFileReader() = default;
 
+void ChunkedFileReader::limitTo(qint64 bytes) {
+    limit_ = bytes;
+    size_ = std::min(size_, bytes);
+}
+
 FileIdentity ChunkedFileReader::statNow() const {
     return source_ ? source_->stat() : StatOpenFile(file_.handle());
 }
@@ -134,6 +140,10 @@ QByteArrayView ChunkedFileReader::peek(qint64 offset, QByteArray& buffer, qsizet
 
 // pread leaves the file's own position alone, so a look ahead never disturbs the reading.
 QByteArrayView ChunkedFileReader::readAt(qint64 offset, QByteArray& buffer, qsizetype maxBytes) {
+    if (limit_ >= 0)
+        maxBytes = qsizetype(std::clamp<qint64>(limit_ - offset, 0, maxBytes));
+    if (maxBytes == 0)
+        return {};
     try {
         buffer.resize(maxBytes);
     } catch (const std::bad_alloc&) {

@@ -42,8 +42,12 @@ class ChunkedFileReader {
     ~ChunkedFileReader();
 
     const QString& path() const { return path_; }
-    // The size the system reported at the open; the file may turn out longer or shorter.
+    // The size the system reported at the open (at most the limit); the file may turn out longer
+    // or shorter.
     qint64 size() const { return size_; }
+    // Reading ends after the file's first `bytes`, as if the file ended there: the start of a
+    // file as it was before it grew.
+    void limitTo(qint64 bytes);
     qint64 position() const { return position_; }
     // Reading goes on from `offset` (the start of what a file gained since it was last read).
     void seek(qint64 offset) { position_ = offset; }
@@ -69,6 +73,7 @@ class ChunkedFileReader {
     bool refuseBinary_;
     qint64 size_ = 0;
     qint64 position_ = 0;
+    qint64 limit_ = -1; // -1: none
 };
 
 } // namespace quirna

@@ -286,18 +286,12 @@ bool FileCommands::writeText(bool acceptUnmappable, qsizetype& unmappable, Writt
     return committed;
 }
 
-// The file now holds the text and a line end: bytes it gains later start a new field. A mark
-// or UTF-16's NULs tell a reader the encoding even of ASCII text.
+// The file now holds the text and a line end: bytes it gains later start a new field.
 void FileCommands::rememberWrittenFile(const Written& written) {
-    const bool decided =
-        !byteOrderMark(state_.encoding).isEmpty() || isUtf16(state_.encoding) || !written.asciiText;
     state_.fileIdentity =
         IdentityOfHashedFile(StatFileIdentity(state_.strFilePath), written.hasher);
-    state_.fileContinuation = FileContinuation{
-        written.hasher,
-        DocumentDecoder::AfterLineEnd(decided ? std::optional(state_.encoding) : std::nullopt,
-                                      written.hasher.size()),
-        {}};
+    state_.fileContinuation =
+        ContinuationAfterSave(written.hasher, state_.encoding, written.asciiText);
 }
 
 void FileCommands::forgetFile() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/journal/journal_base.h"
 
+#include "core/fields/utf8_lines.h"
 #include "core/files/document_reading.h"
 #include "core/files/file_identity.h"
 #include "core/files/remote/remote_location.h"
@@ -22,8 +23,9 @@ QString changedSince(const QString& path) {
 }
 
 // The file is still there at the size the journal knows (and, where its hash was not known, with
-// the same modification time). Its bytes are checked by their hash as they are read.
-void checkBaseFile(const JournalRecord& base) {
+// the same modification time), or it grew: its first bytes, the size the journal knows, are then
+// checked by their hash as they are read, as the whole file's are. Gives whether it grew.
+bool checkBaseFile(const JournalRecord& base) {
     // StatFileIdentity asks the server for a remote base.
     const FileIdentity now = StatFileIdentity(base.path);
     if (!now.known && isRemoteName(base.path))
@@ -33,10 +35,18 @@ void checkBaseFile(const JournalRecord& base) {
     if (!now.known)
         throw JournalMismatch(QStringLiteral("「%1」が見つかりません。").arg(base.path));
     const FileIdentity& identity = base.identity;
-    if (now.size != identity.size)
+    const bool grown = now.size > identity.size && !identity.contentHash.isEmpty();
+    if (now.size != identity.size && !grown)
         throw JournalMismatch(changedSince(base.path));
     if (identity.contentHash.isEmpty() && now.mtimeNs != identity.mtimeNs)
         throw JournalMismatch(changedSince(base.path));
+    return grown;
+}
+
+// The base's file is read as far as the journal knows it.
+void limitToBase(ChunkedFileReader& file, const JournalRecord& base, bool grown) {
+    if (grown)
+        file.limitTo(base.identity.size);
 }
 
 // The bytes read were those the journal began from.
@@ -45,24 +55,35 @@ void checkBaseHash(const JournalRecord& base, const FileHasher& hasher) {
         throw JournalMismatch(changedSince(base.path));
 }
 
+// The identity the journal knows, with the last bytes that tell the file grown from it.
+FileIdentity identityWithTail(const JournalRecord& base, const FileHasher& hasher) {
+    FileIdentity identity = base.identity;
+    identity.tail = hasher.tail();
+    return identity;
+}
+
 // As Open reads it, the file's hash taken in the same pass.
-EditedText readOpenedBase(const JournalRecord& base, WorkProgress& progress) {
+BaseText readOpenedBase(const JournalRecord& base, WorkProgress& progress, bool grown) {
     ChunkedFileReader file(base.path, true);
-    EditedText text;
-    text.reserve(EstimateDocumentUtf8Bytes(file, base.encoding));
+    limitToBase(file, base, grown);
+    BaseText read;
+    read.text.reserve(EstimateDocumentUtf8Bytes(file, base.encoding));
     // In the encoding the base names: the document may have been read again in a chosen one.
     DocumentFileEnd end;
     const TextEncoding encoding = ReadDocument(
-        file, [&text](QByteArrayView piece) { text.append(piece); }, progress, kDocumentChunkBytes,
-        kOverlapFromBytes, &end, base.encoding);
+        file, [&read](QByteArrayView piece) { read.text.append(piece); }, progress,
+        kDocumentChunkBytes, kOverlapFromBytes, &end, base.encoding);
     checkBaseHash(base, end.continuation.hasher);
     if (encoding != base.encoding)
         throw JournalMismatch(changedSince(base.path));
-    return text;
+    read.identity = identityWithTail(base, end.continuation.hasher);
+    read.continuation = std::move(end.continuation);
+    return read;
 }
 
-QByteArray hashFile(const QString& path, WorkProgress& progress) {
-    ChunkedFileReader file(path, false);
+QByteArray hashFile(const JournalRecord& base, WorkProgress& progress, bool grown) {
+    ChunkedFileReader file(base.path, false);
+    limitToBase(file, base, grown);
     FileHasher hasher;
     QByteArray buffer;
     for (QByteArrayView piece; !(piece = file.next(buffer, kReadBytes)).isEmpty();) {
@@ -75,9 +96,12 @@ QByteArray hashFile(const QString& path, WorkProgress& progress) {
 
 } // namespace
 
-EditedText ReadSavedBase(const JournalRecord& base, WorkProgress& progress, bool fileChecked) {
+BaseText ReadSavedBase(const JournalRecord& base, WorkProgress& progress, bool fileChecked,
+                       bool grown) {
     ChunkedFileReader file(base.path, false);
-    EditedText text;
+    limitToBase(file, base, grown);
+    BaseText read;
+    EditedText& text = read.text;
     text.reserve(file.size() * 3 / 2 + 16);
     ToUtf8Decoder decoder(base.encoding);
     FileHasher hasher;
@@ -101,28 +125,33 @@ EditedText ReadSavedBase(const JournalRecord& base, WorkProgress& progress, bool
     if (ContentHash(text.view()) != base.textHash)
         throw JournalMismatch(
             QStringLiteral("「%1」に保存された文字の一部は元の文字に戻せません。").arg(base.path));
-    return text;
+    if (fileChecked) {
+        read.identity = identityWithTail(base, hasher);
+        read.continuation = ContinuationAfterSave(hasher, base.encoding, IsAscii(text.view()));
+    }
+    return read;
 }
 
-EditedText ReadJournalBase(UiServices& ui, const JournalRecord& base) {
-    EditedText text;
+BaseText ReadJournalBase(UiServices& ui, const JournalRecord& base) {
+    BaseText read;
     if (base.origin == JournalOrigin::New)
-        return text;
+        return read;
     ui.RunLongWork(kRecovering, [&](WorkProgress& progress) {
-        checkBaseFile(base);
+        const bool grown = checkBaseFile(base);
         try {
-            text = base.origin == JournalOrigin::Opened ? readOpenedBase(base, progress)
-                                                        : ReadSavedBase(base, progress, true);
+            read = base.origin == JournalOrigin::Opened
+                       ? readOpenedBase(base, progress, grown)
+                       : ReadSavedBase(base, progress, true, grown);
         } catch (const Failure& failure) {
             // A file changed since may no longer read at all (a NUL byte, say): it is a changed
             // file, not a failure to read.
             if (!failure.isUserStop() && !base.identity.contentHash.isEmpty() &&
-                hashFile(base.path, progress) != base.identity.contentHash)
+                hashFile(base, progress, grown) != base.identity.contentHash)
                 throw JournalMismatch(changedSince(base.path));
             throw;
         }
     });
-    return text;
+    return read;
 }
 
 } // namespace quirna

@@ -141,14 +141,16 @@ void Recovery::show(RecoveredDocument& document, const JournalRecord& base) {
     state_.encoding = document.encoding;
     if (base.origin == JournalOrigin::New) {
         state_.filePathHoldsDocument = false;
-        state_.fileIdentity = FileIdentity{};
         ui_.SetCaption(kNewDocumentCaption);
     } else {
         state_.strFilePath = base.path;
         state_.filePathHoldsDocument = true;
-        state_.fileIdentity = base.identity;
         ui_.SetCaption(kPathCaptionPrefix + base.path);
     }
+    // The file as the journal's base knew it: what it gained since is growth, which Save offers
+    // to take in as it does for any grown log.
+    state_.fileIdentity = std::move(document.fileIdentity);
+    state_.fileContinuation = std::move(document.fileContinuation);
     state_.intDocChanged = kTrue;
 }
 

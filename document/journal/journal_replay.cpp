@@ -297,7 +297,8 @@ RecoveredDocument ReplayJournal(UiServices& ui, RecordFiles& files,
     const std::size_t last = lastChange(journal);
     Documents documents;
     documents.encoding = base.encoding;
-    documents.set(base.index, ReadJournalBase(ui, base));
+    BaseText baseText = ReadJournalBase(ui, base);
+    documents.set(base.index, std::move(baseText.text));
     std::size_t next = 1;
     while (next < journal.records.size()) {
         std::size_t end = next;
@@ -311,7 +312,8 @@ RecoveredDocument ReplayJournal(UiServices& ui, RecordFiles& files,
         }
         next = end + 1;
     }
-    return RecoveredDocument{documents.takeShown(ui), documents.encoding};
+    return RecoveredDocument{documents.takeShown(ui), documents.encoding,
+                             std::move(baseText.identity), std::move(baseText.continuation)};
 }
 
 bool JournalWorkWasSaved(const JournalContents& journal) {

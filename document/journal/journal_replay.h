@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/encoding/text_encoding.h"
+#include "core/files/document_reading.h"
+#include "core/files/file_identity.h"
 #include "core/files/record_files.h"
 #include "core/journal/journal_format.h"
 #include "core/platform/ui_services.h"
@@ -27,10 +29,14 @@ class JournalMismatch : public std::exception {
 };
 
 // What a journal gives back: the text, loaded as the text area's next document and shown by
-// its Commit, and the encoding the document is to be saved in (the base's, or one chosen since).
+// its Commit, the encoding the document is to be saved in (the base's, or one chosen since),
+// and the base file as the document matches it, with how its text goes on with what the file
+// gained (see BaseText; unknown for a new document).
 struct RecoveredDocument {
     std::unique_ptr<TextLoad> text;
     TextEncoding encoding = TextEncoding::Cp932;
+    FileIdentity fileIdentity;
+    FileContinuation fileContinuation;
 };
 
 // Rebuilds the text that the journal's records left shown: the base read (Open's reading of

@@ -3,6 +3,7 @@
 #include "document/journal/journal_session.h"
 
 #include "document/files/encoding_commands.h"
+#include "document/files/file_changes.h"
 #include "document/journal/journal_recovery.h"
 #include "support/processes.h"
 
@@ -32,7 +33,15 @@ struct NextStart {
     RecordFiles files;
     mdl_Function state;
     UnsavedWork work;
+    FileCommands commands{ui, files, state};
+    FileChanges changes{ui, state, commands};
 };
+
+void append(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 TEST(JournalRecovery, LiveJournalIsNotOffered) {
     JournalSession s;
@@ -139,6 +148,39 @@ TEST(JournalRecovery, MismatchedBaseOffersTheTypedTexts) {
     EXPECT_FALSE(third.offer());
     EXPECT_EQ(ReadBytes(s.path(QStringLiteral("typed.txt"))), "typed \r\nx\r\n");
     EXPECT_FALSE(QFile::exists(journal));
+}
+
+// A log another program went on writing after the crash: the edits come back on the bytes the
+// journal began from, and what the log gained is growth, which Save offers to take in first.
+// From Open's reading, whose unfinished last line the growth completes, and from Save's bytes.
+TEST(JournalRecovery, BaseThatGrewComesBackAndSaveTakesTheGrowthIn) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved base" : "opened base");
+        JournalSession s;
+        const QString log = s.path(QStringLiteral("log.txt"));
+        s.opened(QStringLiteral("log.txt"), cp932(QStringLiteral("一行目\r\n二行")));
+        if (saved)
+            s.saved(QStringLiteral("log.txt"));
+        s.insert(0, "直した ");
+        leaveBehind(s.work.journalPath());
+        append(log,
+               cp932(saved ? QStringLiteral("三行目\r\n") : QStringLiteral("目\r\n三行目\r\n")));
+
+        NextStart next(s);
+        next.ui.messageAnswers = {msg::kYes, msg::kYes};
+        EXPECT_TRUE(next.offer());
+        EXPECT_EQ(next.ui.TextUtf8(), s.text());
+        EXPECT_EQ(next.state.intDocChanged, kTrue);
+        // The file grew: no question while the work is unsaved, Save asks as for any grown log.
+        next.changes.Check(true, false);
+        ASSERT_EQ(next.ui.messages.size(), 1u);
+        next.commands.subSave(0);
+        ASSERT_EQ(next.ui.messages.size(), 2u);
+        EXPECT_TRUE(next.ui.messages[1].text.contains(QStringLiteral("追記されています")));
+        const QString expected = saved ? QStringLiteral("直した 一行目\r\n二行\r\n三行目\r\n")
+                                       : QStringLiteral("直した 一行目\r\n二行目\r\n三行目\r\n");
+        EXPECT_EQ(ReadBytes(log), cp932(expected));
+    }
 }
 
 // Killed after Save replaced the file and before the journal started again: the file holds the

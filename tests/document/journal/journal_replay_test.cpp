@@ -142,6 +142,13 @@ TEST(JournalReplay, ChangedBaseFileIsAMismatch) {
     EXPECT_THROW(s.replay(), JournalMismatch);
     WriteBytes(s.path(QStringLiteral("log.txt")), QByteArray("one\r\nT\0O\r\n", 10)); // unreadable
     EXPECT_THROW(s.replay(), JournalMismatch);
+    // Longer, but not by growth alone; and shorter.
+    WriteBytes(s.path(QStringLiteral("log.txt")), "one\r\nTWO\r\nthree\r\n");
+    EXPECT_THROW(s.replay(), JournalMismatch);
+    WriteBytes(s.path(QStringLiteral("log.txt")), QByteArray("one\r\nT\0O\r\nthree\r\n", 17));
+    EXPECT_THROW(s.replay(), JournalMismatch);
+    WriteBytes(s.path(QStringLiteral("log.txt")), "one\r\n");
+    EXPECT_THROW(s.replay(), JournalMismatch);
     QFile::remove(s.path(QStringLiteral("log.txt")));
     EXPECT_THROW(s.replay(), JournalMismatch);
 }

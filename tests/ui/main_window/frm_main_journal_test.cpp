@@ -8,6 +8,7 @@
 #include "document/journal/journal_replay.h"
 #include "document/journal/unsaved_work.h"
 #include "support/fake_ui_services.h"
+#include "support/processes.h"
 #include "support/test_files.h"
 #include "ui/main_window/encoding_menu.h"
 #include "ui/search/find_dialog.h"
@@ -15,7 +16,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QPushButton>
 
@@ -190,6 +193,44 @@ TEST_F(WindowJournal, WorkAfterAGrowthReplaysOnTheGrownFile) {
     w.text().setCursorPosition(2, 6);
     type(QStringLiteral(" typed"));
     expectReplayShowsTheText("typed after the growth");
+}
+
+// A log that grew after a crash: the next start's window shows the work rebuilt on the log as it
+// was, leaves the new lines in the file while the work is unsaved, and Save takes them in first.
+TEST_F(WindowJournal, WorkOnALogThatGrewAfterACrashComesBackAndSaveTakesTheGrowthIn) {
+    const QString log = w.dir.filePath(QStringLiteral("grows.txt"));
+    WriteBytes(log, QByteArray("first\r\npart"));
+    w.window->openFile(log);
+    w.text().setCursorPosition(0, 5);
+    type(QStringLiteral(" typed"));
+    // The journal as a killed run leaves it, in the next start's program folder.
+    const QString folder = RecoveryFolder(scratch.path());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString left = QDir(folder).filePath(QFileInfo(journalPath()).fileName());
+    ASSERT_TRUE(QFile::copy(journalPath(), left));
+    WriteBytes(LockPathOf(left),
+               QStringLiteral("%1\n%2\n-1\n\n").arg(DeadProcessId()).arg(OwnLock().host).toUtf8());
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("ial\r\nsecond\r\n");
+    file.close();
+
+    RealWindow next(scratch.path());
+    next.showWithFocusInText();
+    answers.thenPress(QMessageBox::Yes);
+    ASSERT_TRUE(next.window->offerLeftWork());
+    EXPECT_EQ(next.text().textUtf8(), QByteArray("first typed\r\npart"));
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(next.window.get(), &activation);
+    EXPECT_EQ(next.text().textUtf8(), QByteArray("first typed\r\npart"));
+    answers.thenPress(QMessageBox::Yes);
+    next.window->mnu_file_sub_Click(2); // Save
+    ASSERT_EQ(answers.boxes.size(), 2u);
+    EXPECT_TRUE(answers.boxes[1].text.contains(QStringLiteral("追記されています")));
+    EXPECT_EQ(ReadBytes(log), QByteArray("first typed\r\npartial\r\nsecond\r\n"));
+    EXPECT_EQ(next.text().textUtf8(), QByteArray("first typed\r\npartial\r\nsecond"));
+    EXPECT_EQ(next.window->state().intDocChanged, kFalse);
+    EXPECT_EQ(answers.unexpected, 0);
 }
 
 TEST_F(WindowJournal, SaveStartsAgainAndNewRemovesIt) {

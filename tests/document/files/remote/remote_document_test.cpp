@@ -112,8 +112,7 @@ TEST_F(RemoteDocument, SaveAsksBeforeWritingOverALogThatGrewAndGrowthIsTakenIn) 
     EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))), "first\r\nsecond\r\nthird\r\n");
     s.commands.subSave(0);
     ASSERT_EQ(s.ui.messages.size(), 2u);
-    EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))),
-              "first\r\nsecond mine\r\nthird\r\n");
+    EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))), "first\r\nsecond mine\r\nthird\r\n");
 }
 
 TEST_F(RemoteDocument, AWrongPathOrHostIsToldAndTheTextStays) {
@@ -128,7 +127,8 @@ TEST_F(RemoteDocument, AWrongPathOrHostIsToldAndTheTextStays) {
 }
 
 // The unsaved work on a remote log survives a kill: the journal's base names the remote log,
-// and recovery reads it again over SSH before the edits go on it.
+// and recovery reads it again over SSH before the edits go on it, up to where the journal knew it
+// when the log grew meanwhile.
 TEST_F(RemoteDocument, UnsavedWorkComesBackAfterAKill) {
     WriteBytes(local(QStringLiteral("journal.log")), cp932(QStringLiteral("一行目\r\n")));
     const QString folder = RecoveryFolder(s.dir.path());
@@ -162,6 +162,12 @@ TEST_F(RemoteDocument, UnsavedWorkComesBackAfterAKill) {
             LockPathOf(killed.journalPath()),
             QStringLiteral("%1\n%2\n-1\n\n").arg(DeadProcessId()).arg(OwnLock().host).toUtf8());
     }
+    // The log grew meanwhile: the work comes back on its first bytes, and the rest is growth.
+    {
+        QFile file(local(QStringLiteral("journal.log")));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(cp932(QStringLiteral("二行目\r\n")));
+    }
     FakeUiServices ui;
     ui.programFolder = s.dir.path();
     RecordFiles files;
@@ -174,6 +180,7 @@ TEST_F(RemoteDocument, UnsavedWorkComesBackAfterAKill) {
     EXPECT_EQ(ui.TextUtf8(), QStringLiteral("追記:一行目").toUtf8());
     EXPECT_EQ(state.strFilePath, remote(QStringLiteral("journal.log")));
     EXPECT_EQ(state.intDocChanged, kTrue);
+    EXPECT_EQ(CompareWithFile(state.fileIdentity, state.strFilePath), FileChange::Appended);
 }
 
 } // namespace
