@@ -82,8 +82,9 @@ void FileCommands::subOpen() {
     OpenDocument(path);
 }
 
-void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding> chosen) {
+int FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding> chosen) {
     qint64 shownChars = 0;
+    int failed = 0;
     try {
         state_.strFilePath = DocumentPathOf(path);
         state_.filePathHoldsDocument = false;
@@ -100,11 +101,14 @@ void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding>
         state_.fileContinuation = std::move(end.continuation);
         tell(DocumentEvent::Opened);
     } catch (const Failure& failure) {
+        failed = failure.number();
         report(failure);
     } catch (const std::bad_alloc&) {
+        failed = Failure::kOutOfMemory;
         reportOutOfMemory();
     }
     ReturnFreedMemory(shownChars);
+    return failed;
 }
 
 // Reads every field and joins them with CRLF, a chunk at a time, into a text load that becomes
