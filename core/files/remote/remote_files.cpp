@@ -121,13 +121,16 @@ FileChange compareWithSession(const FileIdentity& known, const RemoteLocation& w
 
 } // namespace
 
-FileChange CompareWithRemoteFile(const FileIdentity& known, const RemoteLocation& where) {
+FileChange CompareWithRemoteFile(const FileIdentity& known, const RemoteLocation& where,
+                                 QString* unreachable) {
     if (!known.known)
         return FileChange::Unchanged;
     // A host out of reach says nothing of the file: the next look asks again.
     try {
         return compareWithSession(known, where);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        if (unreachable && failure.number() == Failure::kConnectionLost)
+            *unreachable = failure.description();
         return FileChange::Unchanged;
     }
 }

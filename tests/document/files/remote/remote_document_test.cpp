@@ -112,8 +112,7 @@ TEST_F(RemoteDocument, SaveAsksBeforeWritingOverALogThatGrewAndGrowthIsTakenIn) 
     EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))), "first\r\nsecond\r\nthird\r\n");
     s.commands.subSave(0);
     ASSERT_EQ(s.ui.messages.size(), 2u);
-    EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))),
-              "first\r\nsecond mine\r\nthird\r\n");
+    EXPECT_EQ(ReadBytes(local(QStringLiteral("grow.log"))), "first\r\nsecond mine\r\nthird\r\n");
 }
 
 TEST_F(RemoteDocument, AWrongPathOrHostIsToldAndTheTextStays) {
@@ -125,6 +124,47 @@ TEST_F(RemoteDocument, AWrongPathOrHostIsToldAndTheTextStays) {
     EXPECT_TRUE(s.ui.messages[0].text.contains(remote(QStringLiteral("missing.log"))));
     EXPECT_TRUE(s.ui.messages[1].text.contains(QStringLiteral("接続できません")));
     EXPECT_EQ(s.ui.text, QStringLiteral("kept"));
+}
+
+// A followed log whose host goes out of reach: each look tries again, quietly, the user is told
+// once it stays down, and the lines it gained come in once it is back.
+TEST_F(RemoteDocument, AHostThatStaysDownIsToldOnceAndFollowingGoesOnWhenItIsBack) {
+    using namespace std::chrono_literals;
+    const QString log = local(QStringLiteral("followed.log"));
+    WriteBytes(log, "first\r\n");
+    s.open(remote(QStringLiteral("followed.log")));
+    FileChanges changes(s.ui, s.state, s.commands);
+    changes.SetOutageToldAfter(0ms);
+    SshCommand down = server_->command();
+    down.options = {QStringLiteral("-F"), s.path(QStringLiteral("no such config"))};
+    const auto cutAndLook = [&](int looks) {
+        CloseRemoteSessions(); // the kept connection drops
+        SetRemoteSshCommand(down);
+        for (int i = 0; i < looks; ++i)
+            changes.Check(false, true);
+        SetRemoteSshCommand(server_->command());
+    };
+
+    cutAndLook(RemoteOutage::kFailedLooks - 1);
+    EXPECT_TRUE(s.ui.messages.empty());
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("second\r\n");
+    }
+    changes.Check(false, true); // back: nothing to tell, the new line comes in
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_EQ(s.ui.text, QStringLiteral("first\r\nsecond"));
+
+    cutAndLook(RemoteOutage::kFailedLooks + 2);
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_TRUE(s.ui.messages[0].text.contains(remote(QStringLiteral("followed.log"))))
+        << s.ui.messages[0].text.toStdString();
+    EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("接続できない")));
+    changes.Check(false, true);
+    cutAndLook(RemoteOutage::kFailedLooks);
+    EXPECT_EQ(s.ui.messages.size(), 2u); // back and down again: told again
+    EXPECT_EQ(s.state.intDocChanged, kFalse);
 }
 
 // The unsaved work on a remote log survives a kill: the journal's base names the remote log,
