@@ -29,8 +29,8 @@ class RemoteSource final : public FileSource {
         : lease_(std::make_unique<SessionLease>(where, FileAction::Open)) {
         try {
             reader_ = std::make_unique<SftpFileReader>(**lease_, where.path);
-        } catch (const Failure&) {
-            if (!lease_->reused() || !(*lease_)->lost())
+        } catch (const Failure& failure) {
+            if (failure.isUserStop() || !lease_->reused() || !(*lease_)->lost())
                 throw;
             lease_ = std::make_unique<SessionLease>(where, FileAction::Open);
             reader_ = std::make_unique<SftpFileReader>(**lease_, where.path);

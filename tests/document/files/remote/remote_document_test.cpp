@@ -12,6 +12,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quirna::test {
 namespace {
 
@@ -165,6 +169,29 @@ TEST_F(RemoteDocument, AHostThatStaysDownIsToldOnceAndFollowingGoesOnWhenItIsBac
     cutAndLook(RemoteOutage::kFailedLooks);
     EXPECT_EQ(s.ui.messages.size(), 2u); // back and down again: told again
     EXPECT_EQ(s.state.intDocChanged, kFalse);
+}
+
+// A log the server holds up (a pipe nobody writes to): キャンセル ends Open while it waits for
+// the server, not only between pieces; the text stays and the next Open works.
+TEST_F(RemoteDocument, CancelEndsAnOpenThatTheServerHoldsUp) {
+    WriteBytes(local(QStringLiteral("ready.log")), "ready\r\n");
+    s.open(remote(QStringLiteral("ready.log"))); // the connection is made and kept
+    const QByteArray fifo = QFile::encodeName(local(QStringLiteral("held.log")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    s.ui.cancelLongWorkAfter = 0;
+    s.open(remote(QStringLiteral("held.log")));
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_EQ(s.ui.text, QStringLiteral("ready"));
+    EXPECT_FALSE(s.state.filePathHoldsDocument);
+    // The server's side still waits for a writer: one comes and goes, so it can end.
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+
+    s.ui.cancelLongWorkAfter = -1;
+    s.open(remote(QStringLiteral("ready.log")));
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_TRUE(s.state.filePathHoldsDocument);
 }
 
 // The unsaved work on a remote log survives a kill: the journal's base names the remote log,
