@@ -146,11 +146,11 @@ FileIdentity IdentityOfHashedFile(FileIdentity stat, const FileHasher& hasher) {
     return stat;
 }
 
-FileChange CompareWithFile(const FileIdentity& known, const QString& path) {
+FileChange CompareWithFile(const FileIdentity& known, const QString& path, QString* unreachable) {
     if (!known.known)
         return FileChange::Unchanged;
     if (const auto where = parseRemoteLocation(path))
-        return CompareWithRemoteFile(known, *where);
+        return CompareWithRemoteFile(known, *where, unreachable);
     const FileIdentity now = StatFileIdentity(path);
     if (!now.known)
         return FileChange::Deleted;

@@ -73,8 +73,11 @@ enum class FileChange {
 };
 
 // Compares with a stat and, only when the file grew, one read of the old tail at its offset: a
-// cost that does not depend on the file's size.
-FileChange CompareWithFile(const FileIdentity& known, const QString& path);
+// cost that does not depend on the file's size. A remote file whose host cannot be reached is
+// Unchanged (nothing is known of it), and `unreachable`, when given, gets why in Japanese; it is
+// left empty whenever the file could be looked at.
+FileChange CompareWithFile(const FileIdentity& known, const QString& path,
+                           QString* unreachable = nullptr);
 
 // Whether two identities name the same file in the same state as stat sees it (device, inode,
 // size, modification time): to tell one change of a file from the next.

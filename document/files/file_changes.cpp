@@ -34,7 +34,11 @@ FileChanges::~FileChanges() {
 void FileChanges::Check(bool mayAsk, bool followEnd) {
     if (!state_.filePathHoldsDocument || !state_.fileIdentity.known)
         return;
-    FileChange change = CompareWithFile(state_.fileIdentity, state_.strFilePath);
+    QString unreachable;
+    FileChange change = CompareWithFile(state_.fileIdentity, state_.strFilePath, &unreachable);
+    if (!unreachable.isEmpty())
+        return tellIfStillDown(unreachable);
+    outage_.reached();
     if (change == FileChange::Unchanged)
         return;
     if (change == FileChange::Appended) {
@@ -54,6 +58,11 @@ bool FileChanges::loadGrowth(bool followEnd) {
         if (!extendByGrowth(followEnd, false))
             return false;
     } catch (const Failure& failure) {
+        // A connection lost between the look and the read: the next look tries again.
+        if (failure.number() == Failure::kConnectionLost) {
+            tellIfStillDown(failure.description());
+            return true;
+        }
         stoppedAt_ = state_.fileIdentity;
         if (!failure.isUserStop())
             ui_.ShowMessage(failure.description(), msg::kOkOnly);
@@ -140,6 +149,15 @@ void FileChanges::askAboutChange(FileChange change) {
         question += QStringLiteral("\n読み込み直すと、保存していない変更は失われます。");
     if (ui_.ShowMessage(question, msg::kYesNoQuestion) == msg::kYes)
         commands_.OpenDocument(state_.strFilePath, keptEncoding());
+}
+
+void FileChanges::tellIfStillDown(const QString& why) {
+    if (!outage_.failed(state_.strFilePath))
+        return;
+    ui_.ShowMessage(QStringLiteral("%1 のホストに接続できない状態が続いています。"
+                                   "接続が戻れば、追記された行をまた読み込みます。\n\n%2")
+                        .arg(state_.strFilePath, why),
+                    msg::kOkOnly);
 }
 
 // The file is read again in the encoding the document has, once its bytes decided it (or the user

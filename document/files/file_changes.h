@@ -3,6 +3,7 @@
 
 #include "core/files/file_identity.h"
 #include "core/platform/ui_services.h"
+#include "document/files/remote/remote_outage.h"
 #include "document/mdl_function.h"
 
 #include <functional>
@@ -29,7 +30,13 @@ class FileChanges {
     // Looks at the file (a stat, and a small read when it grew). mayAsk: a question may come now
     // (the window is active); without it a change that needs one waits for a later look.
     // followEnd: a caret on the last line follows the lines that come in.
+    // A remote log's host out of reach is tried again at the next look; the user is told once
+    // it stays down (see RemoteOutage).
     void Check(bool mayAsk, bool followEnd);
+    // How long a host stays out of reach before that is told (tests shorten it).
+    void SetOutageToldAfter(std::chrono::milliseconds toldAfter) {
+        outage_.setToldAfter(toldAfter);
+    }
     // Told once the document has taken in what its file gained: it matches the file again, as
     // after Open.
     void SetGrownHandler(std::function<void()> handler) { grown_ = std::move(handler); }
@@ -50,6 +57,7 @@ class FileChanges {
     bool extendByGrowth(bool followEnd, bool asEdit);
     bool isStopped() const;
     void askAboutChange(FileChange change);
+    void tellIfStillDown(const QString& why);
     std::optional<TextEncoding> keptEncoding() const;
 
     UiServices& ui_;
@@ -60,6 +68,7 @@ class FileChanges {
     // The document's file identity when loading what it gained failed or was cancelled: no
     // further loads (nor messages) until Open or Save match the document to a file again.
     std::optional<FileIdentity> stoppedAt_;
+    RemoteOutage outage_;
     std::function<void()> grown_;
 };
 

@@ -7,6 +7,7 @@
 #include "core/files/document_reading.h"
 #include "core/files/file_identity.h"
 #include "core/files/free_memory.h"
+#include "core/files/remote/sftp_session.h"
 #include "core/platform/failure.h"
 #include "core/platform/program_folder.h"
 #include "document/files/file_changes.h"
@@ -82,8 +83,9 @@ void FileCommands::subOpen() {
     OpenDocument(path);
 }
 
-void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding> chosen) {
+int FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding> chosen) {
     qint64 shownChars = 0;
+    int failed = 0;
     try {
         state_.strFilePath = DocumentPathOf(path);
         state_.filePathHoldsDocument = false;
@@ -100,11 +102,14 @@ void FileCommands::OpenDocument(const QString& path, std::optional<TextEncoding>
         state_.fileContinuation = std::move(end.continuation);
         tell(DocumentEvent::Opened);
     } catch (const Failure& failure) {
+        failed = failure.number();
         report(failure);
     } catch (const std::bad_alloc&) {
+        failed = Failure::kOutOfMemory;
         reportOutOfMemory();
     }
     ReturnFreedMemory(shownChars);
+    return failed;
 }
 
 // Reads every field and joins them with CRLF, a chunk at a time, into a text load that becomes
@@ -130,13 +135,16 @@ qint64 FileCommands::readDocumentIn(const QString& path, std::optional<TextEncod
                                     TextEncoding& encoding, DocumentFileEnd& end) {
     std::optional<ChunkedFileReader> file;
     qint64 utf8Bytes = 0;
-    ui_.RunLongWork(kReading, [&](WorkProgress&) {
+    // A remote log's キャンセル ends a connection being made or a read the server holds up.
+    ui_.RunLongWork(kReading, [&](WorkProgress& progress) {
+        const CancelRemoteWaits cancel(progress);
         file.emplace(path, true);
         utf8Bytes = EstimateDocumentUtf8Bytes(*file, chosen);
     });
     checkMemory(path, utf8Bytes);
     const std::unique_ptr<TextLoad> load = ui_.BeginTextLoad(utf8Bytes + OpenGrowthRoom(utf8Bytes));
     ui_.RunLongWork(kReading, [&](WorkProgress& progress) {
+        const CancelRemoteWaits cancel(progress);
         encoding = ReadDocument(
             *file, [&load](QByteArrayView piece) { load->Append(piece); }, progress,
             kDocumentChunkBytes, kOverlapFromBytes, &end, chosen);

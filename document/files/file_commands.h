@@ -32,7 +32,9 @@ class FileCommands {
     // Open after its dialog: takes `path` as strFilePath, reads the file and shows it, or
     // reports why it cannot (the file given at start and a dropped file come in here too).
     // With `chosen`, the file is read in that encoding instead of the one detected.
-    void OpenDocument(const QString& path, std::optional<TextEncoding> chosen = std::nullopt);
+    // Gives 0 once the document is the file's, else the number of the Failure it ended with
+    // (Failure::kFileNotFound: no file there, as the local system or the server says).
+    int OpenDocument(const QString& path, std::optional<TextEncoding> chosen = std::nullopt);
     void subSave(qint16 inSaveMode);
     void subExit();
     // Handler of the text area's Change notification.

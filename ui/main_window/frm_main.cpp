@@ -21,6 +21,7 @@
 #include "ui/main_window/file_drop.h"
 #include "ui/main_window/main_menus.h"
 #include "ui/main_window/main_toolbar.h"
+#include "ui/main_window/view_settings_keeper.h"
 #include "ui/platform/qt_ui_services.h"
 #include "ui/remote/remote_log_command.h"
 #include "ui/search/search_windows.h"
@@ -237,7 +238,10 @@ void frm_Main::mnu_file_sub_Click(qint16 index) {
     case 5:
         return dispatch([this] { subExit(); });
     case 7:
-        return dispatch([this] { OpenRemoteLog(*commands_, state_, RemoteLogDialog(this)); });
+        return dispatch([this] {
+            OpenRemoteLog(*commands_, RemoteNamesIn(viewSettings_->recentFiles()),
+                          RemoteLogDialog(this));
+        });
     case 6:
         dispatch([this] { toggleFollow(); });
         // The item checks itself when chosen; it shows the mode whether or not it changed.

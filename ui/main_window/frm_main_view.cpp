@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's view menu (line numbers, zoom, font) and recent files, and what of them
 // the program's own settings file keeps.
+#include "core/platform/failure.h"
 #include "core/platform/ui_services.h"
 #include "document/files/file_commands.h"
 #include "document/settings/recent_files.h"
@@ -108,7 +109,8 @@ void frm_Main::toggleLineNumbers() {
 }
 
 // As Open with the path already chosen: the unsaved-changes question first. A file gone since
-// gets Open's message and leaves the list.
+// gets Open's message and leaves the list; a remote log leaves it only when its server says there
+// is no such file, not when the host could not be reached.
 void frm_Main::openRecent(qint16 position) {
     const QStringList& recent = viewSettings_->recentFiles();
     if (position < 0 || position >= recent.size())
@@ -117,9 +119,10 @@ void frm_Main::openRecent(qint16 position) {
     dispatch([this, &path] {
         if (!commands_->MaybeSave())
             return;
-        const bool missing = IsLocalPath(path) && !QFileInfo::exists(path);
-        commands_->OpenDocument(path);
-        if (missing)
+        const bool local = IsLocalPath(path);
+        const bool missing = local && !QFileInfo::exists(path);
+        const int failure = commands_->OpenDocument(path);
+        if (missing || (!local && failure == Failure::kFileNotFound))
             viewSettings_->removeRecent(path);
     });
 }

@@ -1,28 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/remote/remote_log_command.h"
 
+#include "core/files/remote/remote_location.h"
 #include "core/files/remote/remote_sessions.h"
 #include "document/files/file_commands.h"
-#include "document/files/remote/remote_documents.h"
-#include "document/mdl_function.h"
-#include "ui/remote/recent_remote_logs.h"
 #include "ui/remote/remote_log_prompt.h"
 
 #include <QCoreApplication>
 
 namespace quirna {
 
-void OpenRemoteLog(FileCommands& commands, const mdl_Function& state, const AskRemoteName& ask,
-                   const QString& recentFolder) {
+void OpenRemoteLog(FileCommands& commands, const QStringList& recent, const AskRemoteName& ask) {
     if (!commands.MaybeSave())
         return;
-    RecentRemoteLogs recent(recentFolder);
-    const std::optional<QString> name = ask(recent.names());
-    if (!name)
-        return;
-    commands.OpenDocument(*name);
-    if (state.filePathHoldsDocument && state.strFilePath == DocumentPathOf(*name))
-        recent.remember(state.strFilePath);
+    if (const std::optional<QString> name = ask(recent))
+        commands.OpenDocument(*name);
+}
+
+QStringList RemoteNamesIn(const QStringList& recentFiles) {
+    QStringList names;
+    for (const QString& path : recentFiles)
+        if (isRemoteName(path))
+            names << path;
+    return names;
 }
 
 AskRemoteName RemoteLogDialog(QWidget* window) {

@@ -11,14 +11,16 @@ class QWidget;
 namespace quirna {
 
 class FileCommands;
-struct mdl_Function;
 
-// リモートのログを開く: the unsaved-changes question, the prompt (offering the last remote logs),
-// then Open of the name given, which is remembered once it opened.
+// リモートのログを開く: the unsaved-changes question, the prompt (offering `recent`, the remote
+// logs of the recent files), then Open of the name given. The document's events put what opened
+// on the recent files, as for any Open.
 // `ask` shows the prompt and gives the name, or nothing for キャンセル (tests script it).
 using AskRemoteName = std::function<std::optional<QString>(const QStringList& recent)>;
-void OpenRemoteLog(FileCommands& commands, const mdl_Function& state, const AskRemoteName& ask,
-                   const QString& recentFolder = QString());
+void OpenRemoteLog(FileCommands& commands, const QStringList& recent, const AskRemoteName& ask);
+
+// The remote names among the recent files, newest first.
+QStringList RemoteNamesIn(const QStringList& recentFiles);
 
 // The prompt as a modal dialog over the window.
 AskRemoteName RemoteLogDialog(QWidget* window);

@@ -29,8 +29,8 @@ class RemoteSource final : public FileSource {
         : lease_(std::make_unique<SessionLease>(where, FileAction::Open)) {
         try {
             reader_ = std::make_unique<SftpFileReader>(**lease_, where.path);
-        } catch (const Failure&) {
-            if (!lease_->reused() || !(*lease_)->lost())
+        } catch (const Failure& failure) {
+            if (failure.isUserStop() || !lease_->reused() || !(*lease_)->lost())
                 throw;
             lease_ = std::make_unique<SessionLease>(where, FileAction::Open);
             reader_ = std::make_unique<SftpFileReader>(**lease_, where.path);
@@ -121,13 +121,16 @@ FileChange compareWithSession(const FileIdentity& known, const RemoteLocation& w
 
 } // namespace
 
-FileChange CompareWithRemoteFile(const FileIdentity& known, const RemoteLocation& where) {
+FileChange CompareWithRemoteFile(const FileIdentity& known, const RemoteLocation& where,
+                                 QString* unreachable) {
     if (!known.known)
         return FileChange::Unchanged;
     // A host out of reach says nothing of the file: the next look asks again.
     try {
         return compareWithSession(known, where);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        if (unreachable && failure.number() == Failure::kConnectionLost)
+            *unreachable = failure.description();
         return FileChange::Unchanged;
     }
 }

@@ -22,8 +22,11 @@ std::unique_ptr<FileSource> OpenRemoteSource(const RemoteLocation& where);
 // What the server says of the file now (size and modification time; no device or inode, which
 // SFTP does not tell), known false when there is no file.
 FileIdentity StatRemoteFile(const RemoteLocation& where);
-// CompareWithFile for a remote file: a stat and, when it grew, one read of the old tail.
-FileChange CompareWithRemoteFile(const FileIdentity& known, const RemoteLocation& where);
+// CompareWithFile for a remote file: a stat and, when it grew, one read of the old tail. A host
+// out of reach (or a connection that dropped and could not be made again) is Unchanged, and
+// `unreachable`, when given, gets what the failure said.
+FileChange CompareWithRemoteFile(const FileIdentity& known, const RemoteLocation& where,
+                                 QString* unreachable = nullptr);
 
 // Writes the UTF-8 text as the remote file's whole content in `encoding` (its byte-order mark,
 // the text, its line end) through a new file renamed over the old one, as Save writes a local

@@ -3,12 +3,16 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 
 namespace quirna {
 namespace {
 
 constexpr int kWaitSliceMs = 100;
+
+// The long work whose キャンセル ends every session's wait (see CancelRemoteWaits).
+std::atomic<const WorkProgress*> cancellingWork{nullptr};
 
 QByteArray pathBytes(const QString& path) {
     return path.toUtf8();
@@ -91,9 +95,24 @@ void SftpSession::readAvailable() {
                 throwConnectionLost();
             return;
         }
-        if (cancelled_ && cancelled_())
+        if (cancelRequested()) {
+            lost_ = true;
+            ssh_.kill();
             throw Failure(Failure::kCancelled, QString());
+        }
     }
+}
+
+bool SftpSession::cancelRequested() const {
+    const WorkProgress* work = cancellingWork.load(std::memory_order_acquire);
+    return (cancelled_ && cancelled_()) || (work && work->CancelRequested());
+}
+
+CancelRemoteWaits::CancelRemoteWaits(const WorkProgress& progress)
+    : outer_(cancellingWork.exchange(&progress, std::memory_order_acq_rel)) {}
+
+CancelRemoteWaits::~CancelRemoteWaits() {
+    cancellingWork.store(outer_, std::memory_order_release);
 }
 
 quint32 SftpSession::send(const std::function<QByteArray(quint32 id)>& build) {

@@ -6,6 +6,7 @@
 #include "core/files/remote/sftp_packets.h"
 #include "core/files/remote/ssh_process.h"
 #include "core/platform/failure.h"
+#include "core/platform/ui_services.h"
 
 #include <QHash>
 
@@ -24,7 +25,9 @@ namespace quirna {
 class SftpSession {
   public:
     // Checked while waiting for the server, about every 100 ms: true ends the wait with
-    // Failure::kCancelled (a hung network, or the user's キャンセル).
+    // Failure::kCancelled (a hung network, or the user's キャンセル), and the session is given up
+    // (its ssh stopped, as after a lost connection): a request left unanswered must not hold up
+    // the next work.
     using Cancelled = std::function<bool()>;
 
     // Starts ssh and exchanges INIT and VERSION; `action` names the failure when it cannot.
@@ -68,6 +71,7 @@ class SftpSession {
 
   private:
     [[noreturn]] void throwConnectionLost();
+    bool cancelRequested() const;
     void readAvailable();
 
     RemoteLocation where_;
@@ -81,6 +85,21 @@ class SftpSession {
     quint32 nextId_ = 1;
     bool lost_ = false;
     bool connected_ = false;
+};
+
+// While one lives, the キャンセル of its long work also ends any session's wait for its server, as
+// the session's own Cancelled does: a read stalled in the middle of a chunk, or a connection that
+// is still being made, ends promptly rather than at the next chunk. One at a time (long work
+// runs one at a time); a nested one stands in for the outer one until it ends.
+class CancelRemoteWaits {
+  public:
+    explicit CancelRemoteWaits(const WorkProgress& progress);
+    ~CancelRemoteWaits();
+    CancelRemoteWaits(const CancelRemoteWaits&) = delete;
+    CancelRemoteWaits& operator=(const CancelRemoteWaits&) = delete;
+
+  private:
+    const WorkProgress* outer_;
 };
 
 // The Japanese text of what ssh said on stderr, for a message: its last lines, trimmed.

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Remote logs from the window's side: the command line, a dropped sftp:// URL, and the
-// リモートのログを開く command with its list of the last remote logs.
+// リモートのログを開く command, which offers the remote logs among the recent files.
 
 #include "core/files/remote/remote_sessions.h"
-#include "document/document_session.h"
 #include "support/sshd_server.h"
+#include "support/test_files.h"
 #include "ui/main_window/command_line.h"
 #include "ui/main_window/file_drop.h"
-#include "ui/remote/recent_remote_logs.h"
-#include "ui/remote/remote_log_command.h"
+#include "ui/main_window/frm_main_fixture.h"
+#include "ui/main_window/view_settings_keeper.h"
 
+#include <QComboBox>
 #include <QMimeData>
 #include <QUrl>
 
@@ -35,49 +36,85 @@ TEST(RemoteNamesFromOutside, CommandLineAndDropTakeThemAsTheyAre) {
               QStringList{QStringLiteral("sftp://user@host/var/log/ログ.log")});
 }
 
-TEST(RemoteLogCommand, OpensWhatIsTypedAndOffersItNextTime) {
+// The prompt, the recent files and Open are one memory: what opened over SSH is on the list
+// and offered by the next prompt; a remote entry opens over SSH and leaves the list only when
+// the server says there is no such file.
+TEST(RemoteLogCommand, RemoteLogsAreRecentFilesAndThePromptOffersThem) {
     SshdServer server;
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     SetRemoteSshCommand(server.command());
-    DocumentSession s;
     const QString file = server.files() + QStringLiteral("/app.log");
     WriteBytes(file, "remote line\r\n");
     const QString name = QString::fromLatin1(SshdServer::kHost) + u':' + file;
+    RealWindow real;
+    real.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(real.window.get()));
+    frm_Main& window = *real.window;
 
     QStringList offered;
-    const auto typed = [&](std::optional<QString> answer) {
-        return [&offered, answer](const QStringList& recent) {
-            offered = recent;
-            return answer;
-        };
+    const auto prompt = [&](ModalAnswers& answers, std::optional<QString> typed) {
+        answers.then([&offered, typed](QWidget& widget) {
+            auto* names = widget.findChild<QComboBox*>();
+            ASSERT_NE(names, nullptr);
+            offered.clear();
+            for (int i = 0; i < names->count(); ++i)
+                offered << names->itemText(i);
+            auto* dialog = qobject_cast<QDialog*>(&widget);
+            if (!typed)
+                return dialog->reject();
+            names->setEditText(*typed);
+            dialog->accept();
+        });
     };
-    OpenRemoteLog(s.commands, s.state, typed(std::nullopt), s.dir.path());
+    {
+        ModalAnswers answers;
+        prompt(answers, name);
+        MenuItem(window, 0, 7)->trigger(); // リモートのログを開く
+        EXPECT_TRUE(answers.done());
+    }
     EXPECT_TRUE(offered.isEmpty());
-    EXPECT_TRUE(s.ui.text.isEmpty());
+    EXPECT_EQ(real.text().wholeText(), QStringLiteral("remote line"));
+    EXPECT_EQ(window.viewSettings().recentFiles(), QStringList{name});
 
-    OpenRemoteLog(s.commands, s.state, typed(name), s.dir.path());
-    EXPECT_EQ(s.ui.text, QStringLiteral("remote line"));
-    EXPECT_EQ(s.ui.caption, kPathCaptionPrefix + name);
+    const QString local = real.dir.filePath(QStringLiteral("local.log"));
+    WriteBytes(local, "local\r\n");
+    window.openFile(local);
+    {
+        ModalAnswers answers;
+        prompt(answers, std::nullopt);
+        MenuItem(window, 0, 7)->trigger();
+        EXPECT_TRUE(answers.done());
+    }
+    EXPECT_EQ(offered, QStringList{name}); // the remote ones only
 
-    // A log that could not be opened is not offered again.
-    OpenRemoteLog(s.commands, s.state, typed(name + QStringLiteral(".missing")), s.dir.path());
-    ASSERT_EQ(s.ui.messages.size(), 1u);
-    OpenRemoteLog(s.commands, s.state, typed(std::nullopt), s.dir.path());
-    EXPECT_EQ(offered, QStringList{name});
+    // From the list, over SSH, the unsaved-changes question first.
+    real.text().setText(QStringLiteral("edited"));
+    {
+        ModalAnswers answers;
+        answers.thenPress(QMessageBox::No);
+        window.recentFilesMenu()->actions().value(1)->trigger();
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected, 0);
+    }
+    EXPECT_EQ(real.text().wholeText(), QStringLiteral("remote line"));
+    EXPECT_EQ(window.windowTitle(), kPathCaptionPrefix + name);
+    EXPECT_EQ(window.viewSettings().recentFiles(), (QStringList{name, local}));
+
+    // A log gone from its server leaves the list; a host out of reach says nothing of the log.
+    const QString gone = name + QStringLiteral(".gone");
+    const QString unreachable =
+        QString::fromLatin1(SshdServer::kUnreachable) + QStringLiteral(":/var/log/app.log");
+    window.viewSettings().addRecent(unreachable);
+    window.viewSettings().addRecent(gone);
+    for (const QString& entry : {gone, unreachable}) {
+        ModalAnswers answers;
+        answers.thenPress(QMessageBox::Ok);
+        window.mnu_recent_sub_Click(qint16(window.viewSettings().recentFiles().indexOf(entry)));
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_TRUE(answers.boxes[0].text.contains(entry)) << answers.boxes[0].text.toStdString();
+    }
+    EXPECT_EQ(window.viewSettings().recentFiles(), (QStringList{unreachable, name, local}));
     CloseRemoteSessions();
-}
-
-TEST(RecentRemoteLogs, KeepsTheLastOnesNewestFirst) {
-    QTemporaryDir dir;
-    RecentRemoteLogs recent(dir.path());
-    for (int i = 0; i < 12; ++i)
-        recent.remember(QStringLiteral("h:/log%1").arg(i));
-    recent.remember(QStringLiteral("h:/log5"));
-    const QStringList names = recent.names();
-    ASSERT_EQ(names.size(), RecentRemoteLogs::kKept);
-    EXPECT_EQ(names.front(), QStringLiteral("h:/log5"));
-    EXPECT_EQ(names[1], QStringLiteral("h:/log11"));
-    EXPECT_EQ(names.count(QStringLiteral("h:/log5")), 1);
 }
 
 } // namespace

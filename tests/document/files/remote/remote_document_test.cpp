@@ -12,6 +12,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quirna::test {
 namespace {
 
@@ -124,6 +128,70 @@ TEST_F(RemoteDocument, AWrongPathOrHostIsToldAndTheTextStays) {
     EXPECT_TRUE(s.ui.messages[0].text.contains(remote(QStringLiteral("missing.log"))));
     EXPECT_TRUE(s.ui.messages[1].text.contains(QStringLiteral("接続できません")));
     EXPECT_EQ(s.ui.text, QStringLiteral("kept"));
+}
+
+// A followed log whose host goes out of reach: each look tries again, quietly, the user is told
+// once it stays down, and the lines it gained come in once it is back.
+TEST_F(RemoteDocument, AHostThatStaysDownIsToldOnceAndFollowingGoesOnWhenItIsBack) {
+    using namespace std::chrono_literals;
+    const QString log = local(QStringLiteral("followed.log"));
+    WriteBytes(log, "first\r\n");
+    s.open(remote(QStringLiteral("followed.log")));
+    FileChanges changes(s.ui, s.state, s.commands);
+    changes.SetOutageToldAfter(0ms);
+    SshCommand down = server_->command();
+    down.options = {QStringLiteral("-F"), s.path(QStringLiteral("no such config"))};
+    const auto cutAndLook = [&](int looks) {
+        CloseRemoteSessions(); // the kept connection drops
+        SetRemoteSshCommand(down);
+        for (int i = 0; i < looks; ++i)
+            changes.Check(false, true);
+        SetRemoteSshCommand(server_->command());
+    };
+
+    cutAndLook(RemoteOutage::kFailedLooks - 1);
+    EXPECT_TRUE(s.ui.messages.empty());
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("second\r\n");
+    }
+    changes.Check(false, true); // back: nothing to tell, the new line comes in
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_EQ(s.ui.text, QStringLiteral("first\r\nsecond"));
+
+    cutAndLook(RemoteOutage::kFailedLooks + 2);
+    ASSERT_EQ(s.ui.messages.size(), 1u);
+    EXPECT_TRUE(s.ui.messages[0].text.contains(remote(QStringLiteral("followed.log"))))
+        << s.ui.messages[0].text.toStdString();
+    EXPECT_TRUE(s.ui.messages[0].text.contains(QStringLiteral("接続できない")));
+    changes.Check(false, true);
+    cutAndLook(RemoteOutage::kFailedLooks);
+    EXPECT_EQ(s.ui.messages.size(), 2u); // back and down again: told again
+    EXPECT_EQ(s.state.intDocChanged, kFalse);
+}
+
+// A log the server holds up (a pipe nobody writes to): キャンセル ends Open while it waits for
+// the server, not only between pieces; the text stays and the next Open works.
+TEST_F(RemoteDocument, CancelEndsAnOpenThatTheServerHoldsUp) {
+    WriteBytes(local(QStringLiteral("ready.log")), "ready\r\n");
+    s.open(remote(QStringLiteral("ready.log"))); // the connection is made and kept
+    const QByteArray fifo = QFile::encodeName(local(QStringLiteral("held.log")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    s.ui.cancelLongWorkAfter = 0;
+    s.open(remote(QStringLiteral("held.log")));
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_EQ(s.ui.text, QStringLiteral("ready"));
+    EXPECT_FALSE(s.state.filePathHoldsDocument);
+    // The server's side still waits for a writer: one comes and goes, so it can end.
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+
+    s.ui.cancelLongWorkAfter = -1;
+    s.open(remote(QStringLiteral("ready.log")));
+    EXPECT_TRUE(s.ui.messages.empty());
+    EXPECT_TRUE(s.state.filePathHoldsDocument);
 }
 
 // The unsaved work on a remote log survives a kill: the journal's base names the remote log,
