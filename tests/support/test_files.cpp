@@ -22,6 +22,12 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
         ADD_FAILURE() << "cannot write " << path.toStdString();
 }
 
+void AppendBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::Append) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot append to " << path.toStdString();
+}
+
 QString TestData(const QString& relativePath) {
     return QStringLiteral(QUIRNA_SOURCE_DIR "/tests/data/") + relativePath;
 }

@@ -8,6 +8,8 @@ namespace quirna::test {
 
 QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
+// Adds bytes at the file's end, as a program that writes a log does.
+void AppendBytes(const QString& path, const QByteArray& bytes);
 // A file of tests/data, the data files the tests read.
 QString TestData(const QString& relativePath);
 

@@ -84,12 +84,6 @@ TEST(FileIdentityOfDocument, AFailedOpenForgetsTheEarlierFile) {
 
 // --- Growth: what a log gains at its end -------------------------------------------------
 
-void appendTo(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 struct GrowthSession : DocumentSession {
     FileChanges changes{ui, state, commands};
     QString log = path(QStringLiteral("log.txt"));
@@ -122,14 +116,14 @@ TEST_P(Growth, TextIsAsOpenOfTheWholeFile) {
         GrowthSession s;
         WriteBytes(s.log, c.before);
         s.open(s.log);
-        appendTo(s.log, c.added.first(cut));
+        AppendBytes(s.log, c.added.first(cut));
         s.check();
         // A UTF-8 character that the writer has not finished waits for the rest.
         const QByteArray bytes = ReadBytes(s.log);
         EXPECT_GE(s.state.fileIdentity.size, bytes.size() - 3);
         EXPECT_EQ(s.ui.text,
                   QString::fromUtf8(DecodeDocument(bytes.first(s.state.fileIdentity.size))));
-        appendTo(s.log, c.added.sliced(cut));
+        AppendBytes(s.log, c.added.sliced(cut));
         s.check();
         EXPECT_EQ(s.ui.text, s.textOfWholeFile());
         EXPECT_EQ(s.state.intDocChanged, kFalse);
@@ -184,7 +178,7 @@ TEST(GrowthOfADocument, KeepsTheCaretAndNeedsNoUndoStep) {
     s.open(s.log);
     s.ui.Select(1, 1);
     const int undoSteps = s.ui.undoSteps;
-    appendTo(s.log, "c\r\n");
+    AppendBytes(s.log, "c\r\n");
     s.check();
     EXPECT_EQ(s.ui.text, QStringLiteral("a\r\nb\r\nc"));
     EXPECT_EQ(s.ui.undoSteps, undoSteps);
@@ -199,7 +193,7 @@ TEST(GrowthOfADocument, FollowsTheTextAsSaved) {
     s.open(s.log);
     s.type(QStringLiteral("x,y"));
     s.commands.subSave(0);
-    appendTo(s.log, "z, w\r\n");
+    AppendBytes(s.log, "z, w\r\n");
     s.check();
     EXPECT_EQ(s.ui.text, QStringLiteral("x,y\r\nz\r\nw"));
     expectMatchesFile(s.state.fileIdentity, s.log);
@@ -223,7 +217,7 @@ TEST(GrowthOfADocument, FollowsTheTextAsSavedInTheDocumentsEncoding) {
         s.state.encoding = c.encoding;
         s.type(QString::fromUtf8(c.typed));
         s.commands.subSave(0);
-        appendTo(s.log, encodeText(QStringLiteral("z, 語\r\n"), c.encoding).bytes);
+        AppendBytes(s.log, encodeText(QStringLiteral("z, 語\r\n"), c.encoding).bytes);
         s.check();
         EXPECT_EQ(s.ui.text, QString::fromUtf8(c.typed) + QStringLiteral("\r\nz\r\n語"));
         EXPECT_EQ(s.state.encoding, c.encoding);
@@ -251,7 +245,7 @@ TEST(GrowthOfADocument, SaveOffersToTakeInTheAppendedLinesFirst) {
         WriteBytes(s.log, "a\r\n");
         s.open(s.log);
         s.type(QStringLiteral("a typed"));
-        appendTo(s.log, "サーバが追記した行\r\n");
+        AppendBytes(s.log, "サーバが追記した行\r\n");
         s.check();
         EXPECT_EQ(s.ui.text, QStringLiteral("a typed"));
         EXPECT_TRUE(s.ui.messages.empty());
@@ -279,7 +273,7 @@ TEST(GrowthOfADocument, SaveOverAGrowthThatCannotJoinAsksWithNoAsTheDefault) {
     s.open(s.log);
     ASSERT_TRUE(s.ui.text.startsWith(QStringLiteral("a\r\n日本\ufffd")));
     s.type(QStringLiteral("a\r\n日本"));
-    appendTo(s.log, "\x82\r\n");
+    AppendBytes(s.log, "\x82\r\n");
     s.ui.messageAnswers.push_back(msg::kNo);
     s.commands.subSave(0);
     ASSERT_EQ(s.ui.messages.size(), 1u);
@@ -321,7 +315,7 @@ TEST(ChangedFile, AsksOnceToReadItAgain) {
 
     // Changed again, with unsaved changes: asked again, saying what would be lost.
     s.type(QStringLiteral("typed"));
-    appendTo(s.log, "y\r\n");
+    AppendBytes(s.log, "y\r\n");
     s.ui.messageAnswers.push_back(msg::kYes);
     s.check();
     ASSERT_EQ(s.ui.messages.size(), 2u);
@@ -380,9 +374,9 @@ TEST(GrowthOfADocument, AFailureIsToldOnce) {
     GrowthSession s;
     WriteBytes(s.log, "a\r\n");
     s.open(s.log);
-    appendTo(s.log, QByteArray("b\0c\r\n", 5));
+    AppendBytes(s.log, QByteArray("b\0c\r\n", 5));
     s.check();
-    appendTo(s.log, "d\r\n");
+    AppendBytes(s.log, "d\r\n");
     s.check();
     ASSERT_EQ(s.ui.messages.size(), 1u);
     EXPECT_EQ(s.ui.text, QStringLiteral("a"));
@@ -401,7 +395,7 @@ TEST(GrowthOfADocument, ALargeOneRunsAsLongWorkThatCanBeStopped) {
         s.open(s.log);
         s.ui.longWorkLabels.clear();
         s.ui.cancelLongWorkAfter = cancel ? 0 : -1;
-        appendTo(s.log, large);
+        AppendBytes(s.log, large);
         s.check();
         EXPECT_EQ(s.ui.longWorkLabels,
                   QStringList{QStringLiteral("追記された行を読み込んでいます…")});
@@ -413,12 +407,12 @@ TEST(GrowthOfADocument, ALargeOneRunsAsLongWorkThatCanBeStopped) {
         }
         EXPECT_EQ(s.ui.text, QStringLiteral("a"));
         s.ui.cancelLongWorkAfter = -1;
-        appendTo(s.log, "b\r\n");
+        AppendBytes(s.log, "b\r\n");
         s.check();
         EXPECT_EQ(s.ui.text, QStringLiteral("a"));
         s.ui.messageAnswers.push_back(msg::kYes); // the file changed since: overwrite it
         s.commands.subSave(0);
-        appendTo(s.log, "c\r\n");
+        AppendBytes(s.log, "c\r\n");
         s.check();
         EXPECT_EQ(s.ui.text, QStringLiteral("a\r\nc"));
     }

@@ -17,12 +17,6 @@
 namespace quirna::test {
 namespace {
 
-void appendTo(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 QByteArray manyLines(int from, int count) {
     QByteArray bytes;
     for (int i = from; i < from + count; ++i)
@@ -68,7 +62,7 @@ class FileChangeTest : public ::testing::Test {
 TEST_F(FileChangeTest, ActivationLoadsTheGrowthAndLeavesTheCaret) {
     real.text().setCursorPosition(3, 2);
     const long before = caret();
-    appendTo(log, manyLines(100, 3));
+    AppendBytes(log, manyLines(100, 3));
     reactivate();
     EXPECT_EQ(text(), wholeFile());
     EXPECT_EQ(caret(), before);
@@ -84,7 +78,7 @@ TEST_F(FileChangeTest, UndoAfterAGrowthTakesBackOnlyWhatWasTyped) {
     ModalAnswers answers;
     window().mnu_file_sub_Click(2); // Save
     ASSERT_EQ(window().state().intDocChanged, kFalse);
-    appendTo(log, manyLines(100, 2));
+    AppendBytes(log, manyLines(100, 2));
     reactivate();
     EXPECT_EQ(text(), wholeFile());
     real.text().undo();
@@ -98,7 +92,7 @@ TEST_F(FileChangeTest, FollowBringsNewLinesAndKeepsTheLastInView) {
     EXPECT_TRUE(MenuItem(window(), 0, 6)->isChecked());
     real.text().setCursorPosition(99, 0); // the last line
     for (int round = 0; round < 3; ++round) {
-        appendTo(log, manyLines(100 + 50 * round, 50));
+        AppendBytes(log, manyLines(100 + 50 * round, 50));
         QTRY_COMPARE_WITH_TIMEOUT(text(), wholeFile(), 5000);
         EXPECT_EQ(caret(), length());
         QScrollBar* bar = real.text().verticalScrollBar();
@@ -108,9 +102,9 @@ TEST_F(FileChangeTest, FollowBringsNewLinesAndKeepsTheLastInView) {
     // With the caret elsewhere the lines still come, and the caret stays.
     real.text().setCursorPosition(5, 0);
     const long before = caret();
-    appendTo(log, "partial ");
+    AppendBytes(log, "partial ");
     QTRY_COMPARE_WITH_TIMEOUT(text(), wholeFile(), 5000);
-    appendTo(log, "line ends here\r\n");
+    AppendBytes(log, "line ends here\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(text(), wholeFile(), 5000);
     EXPECT_EQ(caret(), before);
 
@@ -118,7 +112,7 @@ TEST_F(FileChangeTest, FollowBringsNewLinesAndKeepsTheLastInView) {
     EXPECT_FALSE(window().following());
     EXPECT_FALSE(MenuItem(window(), 0, 6)->isChecked());
     const QString shown = text();
-    appendTo(log, manyLines(500, 1));
+    AppendBytes(log, manyLines(500, 1));
     QTest::qWait(2 * frm_Main::kFollowIntervalMs + 200);
     EXPECT_EQ(text(), shown);
 }
@@ -136,7 +130,7 @@ TEST_F(FileChangeTest, ARewrittenFileIsAskedAboutOnce) {
     EXPECT_NE(text(), wholeFile());
 
     answers.thenPress(QMessageBox::Yes);
-    appendTo(log, "more\r\n");
+    AppendBytes(log, "more\r\n");
     reactivate();
     EXPECT_EQ(answers.boxes.size(), 2u);
     EXPECT_EQ(text(), wholeFile());
@@ -160,7 +154,7 @@ TEST(SaveOverAGrownLog, EnterAtCtrlSTakesInTheAppendedLinesAndSavesBoth) {
     real.text().SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClick(&real.text(), Qt::Key_Return);
     QTest::keyClicks(&real.text(), QStringLiteral("typed"));
-    appendTo(log, appended);
+    AppendBytes(log, appended);
     const QByteArray onDisk = ReadBytes(log);
 
     ModalAnswers answers;

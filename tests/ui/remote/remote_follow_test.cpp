@@ -16,12 +16,6 @@
 namespace quirna::test {
 namespace {
 
-void appendTo(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 TEST(RemoteFollow, NewLinesOnTheServerComeWithinASecondOrSo) {
     SshdServer server;
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
@@ -43,7 +37,7 @@ TEST(RemoteFollow, NewLinesOnTheServerComeWithinASecondOrSo) {
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer shown;
         shown.start();
-        appendTo(log, "12:00:0" + QByteArray::number(round + 1) + " サーバが追記した行\r\n");
+        AppendBytes(log, "12:00:0" + QByteArray::number(round + 1) + " サーバが追記した行\r\n");
         // Once a second, and the transfer: 3 s leaves room for a loaded machine.
         QTRY_COMPARE_WITH_TIMEOUT(text(), wholeFile(), 3000);
         RecordProperty("shown_ms_" + std::to_string(round), int(shown.elapsed()));
