@@ -27,9 +27,10 @@ byte; UTF-8 logs are recognised and saved back as UTF-8.
 # The libraries the program links come from dpkg-shlibdeps. What it cannot see: the Japanese
 # font the interface is drawn in and Qt's own Japanese dialog texts. The X11 platform plugin
 # ships in libqt6gui6 (found by shlibdeps) on Debian 12; the Wayland one is a separate package.
+# Logs on other machines are reached through the user's own ssh client.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, openssh-client")
 
 # lintian's overrides, each with its reason on the line before it, travel in the package only: the
 # component debian, which a plain cmake --install leaves out and CPack installs beside the rest.
