@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reverse built from the text in stretches against the one built from all its fields.
-#include "core/files/field_pieces.h"
 #include "core/fields/text_reversal.h"
+#include "core/files/field_pieces.h"
 
 #include <QList>
 
