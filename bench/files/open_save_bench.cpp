@@ -11,14 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -40,15 +37,7 @@ class ScriptedUi : public bench::Utf8MemoryUi {
 constexpr int kRuns = 3;
 
 template <typename F> double medianMs(F&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
+    return bench::medianMs(kRuns, work);
 }
 
 void runShell(const QByteArray& command) {

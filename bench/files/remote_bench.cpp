@@ -13,12 +13,9 @@
 #include "support/utf8_memory_ui.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -34,17 +31,9 @@ class ScriptedUi : public bench::Utf8MemoryUi {
 
 constexpr int kRuns = 3;
 
+// Each run logs in afresh, as the references' ssh does.
 template <typename F> double medianMs(F&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        CloseRemoteSessions();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
+    return bench::medianMs(kRuns, work, [] { CloseRemoteSessions(); });
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,24 @@ std::vector<int> sizesFromArguments(int argc, char** argv, std::vector<int> othe
 
 // Writes GenerateCp932Log of `megabytes` MB to FOLDER/log_<n>MB.txt and gives the path.
 QString writeCp932Log(const QString& folder, int megabytes);
+
+// The median wall time in ms of `runs` runs of `work`, each after `beforeEach` (not timed).
+template <typename Work, typename BeforeEach>
+double medianMs(int runs, Work&& work, BeforeEach&& beforeEach) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        beforeEach();
+        const Clock::time_point start = Clock::now();
+        work();
+        times.push_back(secondsSince(start) * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    return times[runs / 2];
+}
+
+template <typename Work> double medianMs(int runs, Work&& work) {
+    return medianMs(runs, work, [] {});
+}
 
 // Runs `work` in a forked child and gives back what it returns, so that every measurement starts
 // from a fresh heap and has a peak of its own. A child that fails ends the benchmark, naming
