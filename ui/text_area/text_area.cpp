@@ -249,10 +249,7 @@ void TextArea::insertInPieces(QByteArrayView bytes) {
         return;
     SendScintilla(SCI_ALLOCATE,
                   static_cast<unsigned long>(bytes.size() + TextAreaLoad::kRoomBeyondText));
-    for (qsizetype done = 0; done < bytes.size(); done += TextAreaLoad::kPieceBytes) {
-        const qsizetype piece = std::min(TextAreaLoad::kPieceBytes, bytes.size() - done);
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), bytes.data() + done);
-    }
+    TextAreaLoad::appendInPieces(*this, bytes);
 }
 
 // Undo collection is off for the change, and the history kept: every step in it lies before the
@@ -281,10 +278,7 @@ void TextArea::extendText(qsizetype dropBytes, QByteArrayView utf8, bool followE
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     if (dropBytes > 0)
         SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(length - dropBytes), dropBytes);
-    for (qsizetype done = 0; done < utf8.size(); done += TextAreaLoad::kPieceBytes) {
-        const qsizetype piece = std::min(TextAreaLoad::kPieceBytes, utf8.size() - done);
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece), utf8.data() + done);
-    }
+    TextAreaLoad::appendInPieces(*this, utf8);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     if (asEdit && listener) {
         if (dropBytes > 0)

@@ -38,6 +38,14 @@ QUIRNA_SCINTILLA_LOADER_CALLS void TextAreaLoad::append(QByteArrayView utf8) {
     }
 }
 
+void TextAreaLoad::appendInPieces(QsciScintillaBase& editor, QByteArrayView utf8) {
+    for (qsizetype done = 0; done < utf8.size(); done += kPieceBytes) {
+        const qsizetype piece = std::min(kPieceBytes, utf8.size() - done);
+        editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(piece),
+                             utf8.data() + done);
+    }
+}
+
 QUIRNA_SCINTILLA_LOADER_CALLS void TextAreaLoad::commit() {
     void* document = loader_->ConvertToDocument();
     loader_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+class QsciScintillaBase;
+
 namespace quirna {
 
 class TextArea;
@@ -63,6 +65,8 @@ class TextAreaLoad {
     TextAreaLoad& operator=(const TextAreaLoad&) = delete;
 
     static bool needsLargeDocument(qsizetype sizeHint) { return sizeHint > kLargeDocumentFrom; }
+    // Appends `utf8` to the document `editor` shows, kPieceBytes at a time.
+    static void appendInPieces(QsciScintillaBase& editor, QByteArrayView utf8);
     bool isLarge() const { return large_; }
 
     // Appends UTF-8 bytes (a piece may end inside a character or between CR and LF). Throws

@@ -113,10 +113,7 @@ void* LongLineView::withStylesIfLong(void* document, QsciScintillaBase& helper) 
     helper.SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
     helper.SendScintilla(Sci::SCI_ALLOCATE,
                          static_cast<unsigned long>(length + TextAreaLoad::kRoomBeyondText));
-    for (qint64 done = 0; done < length; done += TextAreaLoad::kPieceBytes) {
-        const qint64 piece = std::min<qint64>(TextAreaLoad::kPieceBytes, length - done);
-        helper.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece), bytes + done);
-    }
+    TextAreaLoad::appendInPieces(helper, QByteArrayView(bytes, length));
     const bool copied = helper.SendScintilla(Sci::SCI_GETSTATUS) == 0 &&
                         helper.SendScintilla(Sci::SCI_GETLENGTH) == length;
     if (copied) {
