@@ -7,17 +7,13 @@ namespace quirna {
 
 namespace {
 
-// A local path is kept clean ("a/../b" is "b"); any other name (a remote one, user@host:path)
-// is kept as it was given.
+// A local path (an absolute one) is kept clean ("a/../b" is "b"); any other name (a remote one,
+// user@host:path) is kept as it was given.
 QString cleanPath(const QString& path) {
-    return IsLocalPath(path) ? QDir::cleanPath(path) : path;
+    return path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : path;
 }
 
 } // namespace
-
-bool IsLocalPath(const QString& path) {
-    return path.startsWith(QLatin1Char('/'));
-}
 
 RecentFiles::RecentFiles(const QStringList& paths) {
     for (auto it = paths.crbegin(); it != paths.crend(); ++it)

@@ -28,7 +28,4 @@ class RecentFiles {
     QStringList paths_;
 };
 
-// Whether `path` names a local file (an absolute path) rather than a remote one.
-bool IsLocalPath(const QString& path);
-
 } // namespace quirna

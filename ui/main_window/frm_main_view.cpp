@@ -14,7 +14,6 @@
 #include "ui/text_area/text_area.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QFontDialog>
 #include <QMenu>
 
@@ -109,8 +108,8 @@ void frm_Main::toggleLineNumbers() {
 }
 
 // As Open with the path already chosen: the unsaved-changes question first. A file gone since
-// gets Open's message and leaves the list; a remote log leaves it only when its server says there
-// is no such file, not when the host could not be reached.
+// gets Open's message and leaves the list, local or remote alike: only when the file system or
+// the server says there is no such file, not when a host could not be reached.
 void frm_Main::openRecent(qint16 position) {
     const QStringList& recent = viewSettings_->recentFiles();
     if (position < 0 || position >= recent.size())
@@ -119,10 +118,7 @@ void frm_Main::openRecent(qint16 position) {
     dispatch([this, &path] {
         if (!commands_->MaybeSave())
             return;
-        const bool local = IsLocalPath(path);
-        const bool missing = local && !QFileInfo::exists(path);
-        const int failure = commands_->OpenDocument(path);
-        if (missing || (!local && failure == Failure::kFileNotFound))
+        if (commands_->OpenDocument(path) == Failure::kFileNotFound)
             viewSettings_->removeRecent(path);
     });
 }
