@@ -151,14 +151,19 @@ FileChange CompareWithFile(const FileIdentity& known, const QString& path, QStri
         return FileChange::Unchanged;
     if (const auto where = parseRemoteLocation(path))
         return CompareWithRemoteFile(known, *where, unreachable);
-    const FileIdentity now = StatFileIdentity(path);
+    return ChangeOfFile(known, StatFileIdentity(path),
+                        [&] { return holdsTailAt(path, known.tail, known.size); });
+}
+
+FileChange ChangeOfFile(const FileIdentity& known, const FileIdentity& now,
+                        const std::function<bool()>& holdsTail) {
     if (!now.known)
         return FileChange::Deleted;
     if (now.device != known.device || now.inode != known.inode)
         return FileChange::Rewritten;
     if (now.size == known.size)
         return now.mtimeNs == known.mtimeNs ? FileChange::Unchanged : FileChange::Rewritten;
-    if (now.size > known.size && holdsTailAt(path, known.tail, known.size))
+    if (now.size > known.size && holdsTail())
         return FileChange::Appended;
     return FileChange::Rewritten;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 struct XXH3_state_s;
@@ -71,6 +72,12 @@ enum class FileChange {
     Rewritten, // another file there (replaced, rotated), shorter, or changed in place
     Deleted,   // nothing there any more
 };
+
+// The rule CompareWithFile applies, wherever the file lies: `now` is the file's stat (unknown:
+// deleted), and `holdsTail` tells whether it still holds `known.tail` where it ended, asked only
+// of a file that grew.
+FileChange ChangeOfFile(const FileIdentity& known, const FileIdentity& now,
+                        const std::function<bool()>& holdsTail);
 
 // Compares with a stat and, only when the file grew, one read of the old tail at its offset: a
 // cost that does not depend on the file's size. A remote file whose host cannot be reached is

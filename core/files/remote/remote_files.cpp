@@ -97,25 +97,20 @@ namespace {
 FileChange compareWithSession(const FileIdentity& known, const RemoteLocation& where) {
     return WithRemoteSession(where, FileAction::Read, [&](SftpSession& session) {
         const auto attrs = session.stat(where.path, FileAction::Read);
-        if (!attrs)
-            return FileChange::Deleted;
-        const qint64 size = qint64(attrs->size);
-        if (size == known.size)
-            return identityOf(*attrs).mtimeNs == known.mtimeNs ? FileChange::Unchanged
-                                                               : FileChange::Rewritten;
-        if (size < known.size)
-            return FileChange::Rewritten;
-        SftpFileReader reader(session, where.path);
-        reader.seek(known.size - known.tail.size());
-        QByteArray tail;
-        QByteArray buffer;
-        while (tail.size() < known.tail.size()) {
-            const QByteArrayView bytes = reader.next(buffer, known.tail.size() - tail.size());
-            if (bytes.isEmpty())
-                break;
-            tail.append(bytes);
-        }
-        return tail == known.tail ? FileChange::Appended : FileChange::Rewritten;
+        const FileIdentity now = attrs ? identityOf(*attrs) : FileIdentity();
+        return ChangeOfFile(known, now, [&] {
+            SftpFileReader reader(session, where.path);
+            reader.seek(known.size - known.tail.size());
+            QByteArray tail;
+            QByteArray buffer;
+            while (tail.size() < known.tail.size()) {
+                const QByteArrayView bytes = reader.next(buffer, known.tail.size() - tail.size());
+                if (bytes.isEmpty())
+                    break;
+                tail.append(bytes);
+            }
+            return tail == known.tail;
+        });
     });
 }
 
